@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Several workers print exactly what one prints, in input order.
+#include "support/factor_harness.h"
+#include "support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+// Several workers print exactly what one prints, in input order: lines,
+// messages, the verbose steps of each number beside it, and the status.
+TEST(batch, threads_keep_the_output_of_one)
+{
+    // A product of two 100-bit primes: beyond rho's steps, so without the
+    // curves and the sieve it is left in brackets after its tests, quickly.
+    const std::string rsa_like = "803469022129495137770981046669401812450909766380349129036779";
+    std::string input = "561 12x 1105 " + rsa_like + " 6178246534322281\n1729 +8911 0 1\n" +
+                        "3317044064679887385961981 " + std::string(20001, '9') + " 2047\n";
+    for (const std::vector<std::string> &options :
+         {std::vector<std::string>{"--effort=0"}, {"-v", "--effort=0"}, {"--kind", "--effort=0"},
+          {"--json", "--kind", "--effort=0"}}) {
+        std::vector<std::string> one = options;
+        one.push_back("-j1");
+        cli_result first = run_factor(one, input, false, 5);
+        EXPECT_EQ(first.status, 2);
+        for (const char *threads : {"-j2", "-j4", "-j0", "--threads=3"}) {
+            std::vector<std::string> many = options;
+            many.push_back(threads);
+            cli_result r = run_factor(many, input, false, 5);
+            std::string which = std::string(threads) + (options.empty() ? "" : " " + options[0]);
+            EXPECT_EQ(r.status, first.status) << which;
+            if (options.size() > 0 && options[0] == "--json") {
+                // Lines differ only in the time each number took.
+                std::regex seconds("\"seconds\":[^,}]*");
+                EXPECT_EQ(std::regex_replace(r.out, seconds, ""),
+                          std::regex_replace(first.out, seconds, ""))
+                    << which;
+            } else {
+                EXPECT_EQ(r.out, first.out) << which;
+            }
+            EXPECT_EQ(r.err, first.err) << which;
+        }
+    }
+}
+
+} // namespace
