@@ -85,22 +85,27 @@ def fmt(seconds):
     return f"{ms:.0f}" if ms >= 100 else f"{ms:.1f}" if ms >= 10 else f"{ms:.2f}"
 
 
-def plot(data, png, with_pari):
-    pari_line = (f", \\\n     '{data}' using 1:4 with linespoints lw 2 title 'PARI/GP factor'"
-                 if with_pari else "")
+def plot(data, png, cap):
+    # Every PARI/GP slot is drawn: a time, or a mark at the cap for a size
+    # that went over it (or was not tried because a smaller one did).
     subprocess.run(["gnuplot"], check=True, text=True, input=f"""
-set terminal png size 800,560 noenhanced
+set terminal pngcairo size 800,560 noenhanced
 set output '{png}'
 set logscale xy
 set format y '%g'
 set xlabel 'bits of N (Chernick numbers)'
 set ylabel 'seconds, whole process'
-set title 'Complete factorisation against the size of N (log-log)'
-set key top left
+set title 'Complete factorisation of Chernick numbers against their size (log-log)'
+set key bottom right
 set grid
+set xrange [200:10000]
+set yrange [0.001:{cap * 4:g}]
 set xtics (256, 512, 1024, 2048, 4096, 8192)
-plot '{data}' using 1:2 with linespoints lw 2 title 'brovanten-factor', \\
-     '{data}' using 1:3 with linespoints dt 2 title 'strong-test refinement (bench/spsp_refine)'{pari_line}
+plot '{data}' using 1:2 with linespoints lw 2 pt 7 title 'brovanten-factor', \\
+     '{data}' using 1:3 with linespoints lw 2 dt 2 pt 5 title 'strong-test refinement (bench/spsp_refine)', \\
+     '{data}' using 1:(stringcolumn(4) eq '?' ? 1/0 : $4) with linespoints lw 2 pt 9 title 'PARI/GP factor', \\
+     '{data}' using 1:(stringcolumn(4) eq '?' ? {cap:g} : 1/0) with points pt 8 ps 2 lc rgb 'red' title 'PARI/GP over the cap of {cap:g} s', \\
+     '{data}' using 1:(stringcolumn(4) eq '?' ? {cap:g} : 1/0):("over the cap") with labels offset 0,1.5 font ',8' notitle
 """)
 
 
@@ -146,8 +151,7 @@ def main():
         f.write("# bits  brovanten_factor_s  spsp_refine_s  pari_factor_s (? = over the cap)\n")
         for bits, tool, base, gp in plot_rows:
             f.write(f"{bits} {tool:.6g} {base:.6g} {gp if gp is not None else '?'}\n")
-    plot(data, os.path.join(args.out, "factor_time.png"),
-         any(gp is not None for _, _, _, gp in plot_rows))
+    plot(data, os.path.join(args.out, "factor_time.png"), args.cap)
 
 
 if __name__ == "__main__":

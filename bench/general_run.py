@@ -7,15 +7,18 @@
    pseudoprimes below 2^64 that are not Carmichael numbers (made with
    PARI/GP), and random numbers between 2^64 and 2^127. Median wall time of
    --runs runs, peak RSS, outputs checked identical.
-2. Ordinary composites against PARI/GP's factor(): balanced semiprimes of
-   40 to 70 digits, and 100- to 200-digit numbers with a 20- to 30-digit
-   prime factor (made with PARI/GP from a fixed seed), one run each.
+2. Ordinary composites against PARI/GP's factor(): 100- to 200-digit
+   numbers with a 20- to 30-digit prime factor (made with PARI/GP from a
+   fixed seed), one run each. Balanced semiprimes are bench/sieve_run.py's.
 3. Pseudoprimes of other kinds against PARI/GP: the Fermat pseudoprimes to
    bases 2 and 3 and the Lucas-Carmichael numbers of tests/factor, time per
    number.
 
-Prints Markdown tables and writes OUT/general.dat and OUT/general.png
-(time against PARI/GP or coreutils, per row).
+Prints Markdown tables and draws each baseline on its own chart:
+OUT/streams.png (seconds per stream, beside coreutils factor) and
+OUT/general.png (seconds against the digits of N, beside PARI/GP), with
+their data in OUT/streams.dat and OUT/general.dat. A slot whose run passed
+its cap is drawn at the cap and marked "over the cap".
 """
 import argparse
 import os
@@ -24,6 +27,7 @@ import signal
 import statistics
 import subprocess
 import tempfile
+import textwrap
 
 
 def run_timed(command, stdin_path=None, cap=None):
@@ -116,10 +120,19 @@ def stream_row(name, path, tool, runs, cap=None):
     return row
 
 
-def pari_row(name, numbers, tool, options, cap):
+def pari_row(name, numbers, tool, options, cap, pari_from=None):
     """Whole-process time of the tool on the numbers (as arguments) and of
-    PARI/GP's factor() on each, timed inside gp."""
+    PARI/GP's factor() on each, timed inside gp; with pari_from, PARI/GP's
+    figures are that row's, for the same numbers."""
     ours = run_timed([tool] + options + [str(n) for n in numbers], cap=cap)
+    row = {"name": name, "ours": None, "ours_mb": None, "complete": False, "theirs": None,
+           "theirs_mb": None, "cap": cap}
+    if ours is not None:
+        row["ours"], row["ours_mb"] = ours[0], ours[1]
+        row["complete"] = "[" not in ours[2]
+    if pari_from is not None:
+        row["theirs"], row["theirs_mb"] = pari_from["theirs"], pari_from["theirs_mb"]
+        return row
     script = "default(factor_add_primes, 0);\n" + "".join(
         f"t = getabstime(); f = factor({n}); s += getabstime() - t;\n" for n in numbers)
     with tempfile.NamedTemporaryFile("w", suffix=".gp", delete=False) as f:
@@ -127,11 +140,6 @@ def pari_row(name, numbers, tool, options, cap):
         gp_script = f.name
     pari = run_timed(["gp", "-q", "-f", "-D", "parisizemax=2G", gp_script], cap=cap)
     os.unlink(gp_script)
-    row = {"name": name, "ours": None, "ours_mb": None, "complete": False, "theirs": None,
-           "theirs_mb": None}
-    if ours is not None:
-        row["ours"], row["ours_mb"] = ours[0], ours[1]
-        row["complete"] = "[" not in ours[2]
     if pari is not None:
         row["theirs"], row["theirs_mb"] = float(pari[2].split()[-1]), pari[1]
     return row
@@ -178,28 +186,79 @@ def with_factor(digits, factor_digits, rng_seed):
               f" q = nextprime(10^{rest - 1} + random(9 * 10^{rest - 1})); print(p * q)").strip()
 
 
-def plot(rows, folder):
+def plot_streams(rows, folder):
+    """Seconds per stream, ours beside coreutils factor's; a coreutils run
+    cut off at its cap is drawn at the cap and marked."""
+    data = os.path.join(folder, "streams.dat")
+    top = max(max(r["ours"], r["theirs"] or r.get("cut_off") or 0) for r in rows)
+    with open(data, "w") as f:
+        f.write("# row brovanten-factor coreutils (seconds; -1: cut off at the cap) cap label\n")
+        for i, r in enumerate(rows):
+            theirs = r["theirs"] if r["theirs"] is not None else -1
+            label = r["name"].replace('"', "'")
+            f.write(f'{i} {r["ours"]:.4f} {theirs:.4f} {r.get("cut_off") or 0:.0f} "{label}"\n')
+    # Each label broken into lines of about 20 characters, under its pair.
+    tics = ", ".join('"' + textwrap.fill(r["name"], 20).replace("\n", "\\n") + f'" {i}'
+                     for i, r in enumerate(rows))
+    subprocess.run(["gnuplot"], check=True, text=True, input=f"""
+set terminal pngcairo size 1100,620 noenhanced
+set output '{os.path.join(folder, "streams.png")}'
+set title 'Streams on standard input: seconds for the whole stream (lower is faster)'
+set ylabel 'seconds, whole process'
+set logscale y
+set yrange [0.01:{top * 8:.0f}]
+set xrange [-0.6:{len(rows) - 0.4}]
+set style fill solid 0.7
+set boxwidth 0.35
+set xtics ({tics}) font ',9'
+set grid ytics
+set bmargin 6
+set lmargin 12
+set rmargin 4
+set key top left
+plot '{data}' using ($1 - 0.18):2 with boxes lc rgb '#3060a0' title 'brovanten-factor', \\
+     '{data}' using ($1 + 0.18):($3 > 0 ? $3 : 1/0) with boxes lc rgb '#c07020' title 'coreutils factor', \\
+     '{data}' using ($1 + 0.18):($3 < 0 ? $4 : 1/0) with boxes fill pattern 4 lc rgb '#c07020' title 'coreutils factor, cut off at the cap', \\
+     '{data}' using ($1 + 0.18):($3 < 0 ? $4 : 1/0):(sprintf("over the cap (%.0f s)", $4)) with labels offset 0,1 font ',9' notitle
+""")
+
+
+def digits_of(row):
+    return int(row["name"].split()[0])
+
+
+def plot_general(rows, folder, cap):
+    """Seconds against the digits of N, ours beside PARI/GP's; a run past
+    the cap is drawn at the cap and marked, and a run that ended with
+    brackets left is marked as such."""
     data = os.path.join(folder, "general.dat")
     with open(data, "w") as f:
-        f.write("# row ratio (brovanten-factor / other tool) label\n")
-        for i, r in enumerate(rows):
-            if r["ours"] is not None and r["theirs"]:
-                label = r["name"].replace('"', "'")
-                f.write(f'{i} {r["ours"] / r["theirs"]:.4f} "{label}"\n')
+        f.write("# digits effort brovanten-factor complete PARI/GP "
+                "(seconds; -1: over the cap)\n")
+        for r in rows:
+            effort = 35 if "--effort=35" in r["name"] else 25
+            ours = r["ours"] if r["ours"] is not None else -1
+            theirs = r["theirs"] if r["theirs"] is not None else -1
+            f.write(f"{digits_of(r)} {effort} {ours:.4f} {int(r['complete'])} {theirs:.4f}\n")
     subprocess.run(["gnuplot"], check=True, text=True, input=f"""
-set terminal pngcairo size 1100,640 noenhanced
+set terminal pngcairo size 900,640 noenhanced
 set output '{os.path.join(folder, "general.png")}'
-set title 'brovanten-factor time / coreutils factor or PARI/GP time (below 1: faster)'
+set title 'N with one prime factor of 20 to 30 digits (100 digits: 20, 150: 25, 200: 30), one core'
+set xlabel 'digits of N'
+set ylabel 'seconds (lower is faster)'
 set logscale y
-set yrange [0.01:100]
-set style fill solid 0.6
-set boxwidth 0.7
-set xtics rotate by 35 right font ',8'
-set grid ytics
-set bmargin 14
-set lmargin 24
-unset key
-plot '{data}' using 1:2:xtic(3) with boxes lc rgb '#3060a0', 1 with lines lc rgb 'black'
+set yrange [0.05:{cap * 5:g}]
+set xrange [90:210]
+set xtics (100, 150, 200)
+set grid
+set key below left Left reverse
+ok(c) = c > 0 ? c : 1/0
+plot '{data}' using 1:($2 == 25 && $4 == 1 ? ok($3) : 1/0) with linespoints lw 2 pt 7 lc rgb '#3060a0' title 'brovanten-factor, default effort: all factors', \\
+     '{data}' using 1:($2 == 25 && $4 == 0 ? ok($3) : 1/0) with points pt 6 ps 2 lc rgb '#3060a0' title 'brovanten-factor, default effort: gave up, factor left in brackets', \\
+     '{data}' using 1:($2 == 35 ? ok($3) : 1/0) with points pt 9 ps 2 lc rgb '#208040' title 'brovanten-factor --effort=35: all factors', \\
+     '{data}' using 1:($2 == 25 ? ok($5) : 1/0) with linespoints lw 2 pt 5 lc rgb '#c07020' title 'PARI/GP factor() (inside gp)', \\
+     '{data}' using 1:($2 == 25 && $5 < 0 ? {cap:g} : 1/0) with points pt 8 ps 2 lc rgb 'red' title 'PARI/GP over the cap of {cap:g} s', \\
+     '{data}' using 1:($2 == 25 && $5 < 0 ? {cap:g} : 1/0):("over the cap") with labels offset 0,1.5 font ',9' notitle
 """)
 
 
@@ -238,20 +297,20 @@ def main():
     if rows:
         print_table("Streams on standard input, against coreutils factor (median of "
                     f"{args.runs}, outputs identical):", rows, "coreutils factor")
+    if rows:
+        plot_streams(rows, args.out)
     if args.quick:
         return
 
     general = []
-    for digits in (40, 50, 60, 70):
-        general.append(pari_row(f"semiprime, two {digits // 2}-digit primes",
-                                [semiprime(digits, digits)], args.tool, ["--seed=1"], args.cap))
     for digits, small in ((100, 20), (150, 25), (200, 30)):
         n = with_factor(digits, small, digits)
         general.append(pari_row(f"{digits} digits with a {small}-digit prime factor", [n],
                                 args.tool, ["--seed=1"], args.cap))
         if small > 25:
             general.append(pari_row(f"{digits} digits with a {small}-digit prime factor, --effort=35",
-                                    [n], args.tool, ["--seed=1", "--effort=35"], args.cap))
+                                    [n], args.tool, ["--seed=1", "--effort=35"], args.cap,
+                                    pari_from=general[-1]))
     print_table("Ordinary composites, against PARI/GP's factor() (one run; PARI's time "
                 "inside gp):", general, "PARI/GP")
 
@@ -267,7 +326,7 @@ def main():
         if r["ours"] is not None and r["theirs"] is not None:
             print(f"\nPer number: brovanten-factor {1000 * r['ours'] / len(fermat):.1f} ms, "
                   f"PARI/GP {1000 * r['theirs'] / len(fermat):.1f} ms.")
-    plot(rows + general + kinds, args.out)
+    plot_general(general, args.out, args.cap)
 
 
 if __name__ == "__main__":

@@ -43,25 +43,36 @@ def median_or_none(values):
     return statistics.median(values) if values else None
 
 
-def plot(rows, folder):
+def plot(rows, folder, cap, pari_up_to):
+    # Every slot is drawn: a time, or a mark at the cap for a run that went
+    # over it; PARI/GP's sizes past --pari-up-to are marked as not run.
     data = os.path.join(folder, "sieve.dat")
     with open(data, "w") as f:
-        f.write("# digits brovanten-factor PARI/GP (median seconds; -1: over the cap)\n")
+        f.write("# digits brovanten-factor PARI/GP (median seconds; -1: over the cap, "
+                "-2: not run)\n")
         for r in rows:
             ours = r["ours"] if r["ours"] is not None else -1
             pari = r["pari"] if r["pari"] is not None else -1
+            if r["digits"] > pari_up_to:
+                pari = -2
             f.write(f"{r['digits']} {ours:.4f} {pari:.4f}\n")
     subprocess.run(["gnuplot"], check=True, text=True, input=f"""
-set terminal pngcairo size 900,560 noenhanced
+set terminal pngcairo size 900,600 noenhanced
 set output '{os.path.join(folder, "sieve.png")}'
-set title 'Balanced semiprimes: median time of three, one core (lower is faster)'
+set title 'Balanced semiprimes (two primes of half the digits): median time of three, one core'
 set xlabel 'digits of N'
-set ylabel 'seconds'
+set ylabel 'seconds (lower is faster)'
 set logscale y
+set yrange [0.01:{cap * 5:g}]
+set offsets 3, 3, 0, 0
 set grid
 set key top left
-plot '{data}' using 1:($2 > 0 ? $2 : 1/0) with linespoints lw 2 pt 7 title 'brovanten-factor (whole process)', \\
-     '{data}' using 1:($3 > 0 ? $3 : 1/0) with linespoints lw 2 pt 5 title "PARI/GP factor() (inside gp)"
+plot '{data}' using 1:($2 > 0 ? $2 : 1/0) with linespoints lw 2 pt 7 lc rgb '#3060a0' title 'brovanten-factor -j 1 (whole process)', \\
+     '{data}' using 1:($3 > 0 ? $3 : 1/0) with linespoints lw 2 pt 5 lc rgb '#c07020' title "PARI/GP factor() (inside gp)", \\
+     '{data}' using 1:($2 == -1 ? {cap:g} : 1/0) with points pt 8 ps 2 lc rgb '#3060a0' title 'brovanten-factor over the cap of {cap:g} s', \\
+     '{data}' using 1:($3 == -1 ? {cap:g} : 1/0) with points pt 8 ps 2 lc rgb '#c07020' title 'PARI/GP over the cap of {cap:g} s', \\
+     '{data}' using 1:($2 == -1 || $3 == -1 ? {cap:g} : 1/0):("over the cap") with labels offset 0,1.5 font ',9' notitle, \\
+     '{data}' using 1:($3 == -2 ? 0.02 : 1/0):("PARI/GP not run") with labels font ',9' notitle
 """)
 
 
@@ -124,7 +135,7 @@ def main():
     print("| brovanten-factor | coreutils factor | ratio |")
     print("|---:|---:|---:|")
     print(f"| {fmt(o)} | {fmt(t)} | {o / t:.2f} |")
-    plot(rows, args.out)
+    plot(rows, args.out, args.cap, args.pari_up_to)
 
 
 if __name__ == "__main__":

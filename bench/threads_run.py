@@ -13,7 +13,7 @@ docs/threads.png.
 
 The large numbers are Carmichael numbers of many primes made by
 bench/make_erdos (--large-bits, seeds 1 to --large-count): one number per
-run, whose helpers run its checks and tests (see src/factor/test_pool.h).
+run, whose helpers run its checks and tests (see src/factor/attempt_pool.h).
 """
 import argparse
 import concurrent.futures
@@ -137,10 +137,13 @@ def main():
     if large:
         large_plot = (f"'{os.path.join(args.out, 'threads-large.dat')}' using 1:2 with linespoints "
                       f"title 'one number of {max(b for b, _, _, _ in large)} bits', ")
+    title = f"brovanten-factor -j: a batch of {args.count} Chernick numbers of {args.bits} bits"
+    if large:
+        title += f", and one number of {max(b for b, _, _, _ in large)} bits at a time"
     subprocess.run(["gnuplot"], check=True, text=True, input=f"""
-set terminal pngcairo size 640,420
+set terminal pngcairo size 760,420 noenhanced
 set output '{os.path.join(args.out, "threads.png")}'
-set title 'brovanten-factor -j on {args.count} Chernick numbers of {args.bits} bits'
+set title '{title}'
 set xlabel 'threads (-j)'
 set ylabel 'speed-up over -j 1'
 set key top left
