@@ -6,6 +6,7 @@
 #include <csignal>
 #include <mutex>
 #include <semaphore.h>
+#include <ctime>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -14,6 +15,13 @@ namespace {
 
 constexpr int handled[] = {SIGINT, SIGTERM};
 constexpr int handled_count = 2;
+
+// How long the work may take to stop after the first signal. A curve, a
+// matrix power or a polynomial of the sieve ends well within it; one
+// strong test of a number of tens of thousands of digits takes minutes and
+// cannot stop inside, so past it the command ends at once, as on a second
+// signal, without the line of the number at work.
+constexpr long stop_grace_seconds = 5;
 
 // What the handler reads and writes: lock-free atomics only.
 std::atomic<int> received{0};    // the first signal, 0 before it
@@ -58,16 +66,48 @@ extern "C" void on_stop_signal(int signo)
     errno = saved_errno;
 }
 
+// Waits on the relay's semaphore until the work's grace after a stop runs
+// out. Returns false at the deadline, true when the semaphore was posted.
+bool wait_within_grace()
+{
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += stop_grace_seconds;
+    for (;;) {
+        if (sem_clockwait(&wake_relay, CLOCK_MONOTONIC, &deadline) == 0)
+            return true;
+        if (errno == ETIMEDOUT)
+            return false;
+    }
+}
+
+bool work_registered()
+{
+    std::lock_guard<std::mutex> hold(register_lock);
+    return !registered.empty();
+}
+
 void relay_requests()
 {
+    bool stop_passed_on = false;
     for (;;) {
-        while (sem_wait(&wake_relay) != 0 && errno == EINTR) {
+        if (stop_passed_on && !wait_within_grace()) {
+            // Work still at it past the grace: one step that cannot stop.
+            if (work_registered())
+                end_at_once(received.load());
+            stop_passed_on = false;
+            continue;
+        }
+        if (!stop_passed_on) {
+            while (sem_wait(&wake_relay) != 0 && errno == EINTR) {
+            }
         }
         if (relay_closing.load())
             return;
         std::lock_guard<std::mutex> hold(register_lock);
         for (auto *flag : registered)
             flag->store(true);
+        stop_passed_on = true;
     }
 }
 

@@ -308,6 +308,18 @@ TEST(process, a_signal_in_the_sieve_ends_it)
     EXPECT_EQ(r.out, "561: 3 11 17\n" + n + ": [" + n + "]\n");
 }
 
+// A step that cannot stop inside (one strong test of 3^60000 + 2, a
+// 95,098-bit number, takes over half a minute) does not hold the command
+// after a signal: it ends by the signal a few seconds later, with the lines
+// printed before and without the number at work.
+TEST(process, a_signal_ends_a_step_that_cannot_stop)
+{
+    signalled_result r = signalled_run({"-j1", "561", "3^60000+2"}, "561: 3 11 17\n", 1000, SIGINT);
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status << "\n" << r.out;
+    EXPECT_EQ(WTERMSIG(r.status), SIGINT) << "still at work 30 s after the signal";
+    EXPECT_EQ(r.out, "561: 3 11 17\n");
+}
+
 // The first SIGINT or SIGTERM prints the number at work as far as it got,
 // the primes found and the rest in brackets (known composite) or
 // parentheses (not yet tested), and ends the command by the signal; the
