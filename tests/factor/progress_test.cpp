@@ -63,6 +63,16 @@ TEST(progress, verbose_counts)
     EXPECT_EQ(r.out, factor_line(n, primes));
 }
 
+// A count of none is plural: 2^128 + 51 is prime (PARI/GP), so no prime
+// below 100000 divides it.
+TEST(progress, verbose_counts_none_as_plural)
+{
+    cli_result r = run_factor({"-v", "-s", "3", "340282366920938463463374607431768211507"});
+    EXPECT_TRUE(starts_with(r.err, "brovanten-factor: seed 3\nbrovanten-factor: 129 bits, 0 prime "
+                                   "factors below 100000\n"))
+        << r.err;
+}
+
 // Below 2^64 the word-size path does it all at once, and -v names the
 // methods that found the primes, in one line.
 TEST(progress, word_size_numbers_at_once)
