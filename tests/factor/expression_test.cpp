@@ -5,6 +5,7 @@
 // fills the memory or the stack.
 #include "factor/expression.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -124,18 +125,41 @@ TEST_P(expression_refusals, why)
 
 INSTANTIATE_TEST_SUITE_P(factor, expression_refusals, ::testing::ValuesIn(refusal_cases));
 
-// The largest value allowed: 10^999999, a million digits, in full.
-TEST(expression, a_million_digits)
+// Values of a million digits, the largest allowed, in full. 2^3321928 has
+// 1,000,000 digits (3321928 log10 2 = 999999.97...); as a product its
+// operands have 3,321,930 bits together, one past the limit's bits, and
+// only the product's own size decides.
+struct edge_case {
+    std::string text;
+    unsigned long base, exponent;
+};
+
+const edge_case million_digit_cases[] = {
+    {"10^999999", 10, 999999},
+    {"2^3321927*2", 2, 3321928},
+    {"2*2^3321927", 2, 3321928},
+};
+
+class expression_million_digits : public ::testing::TestWithParam<edge_case> {};
+
+TEST_P(expression_million_digits, value)
 {
+    const edge_case &c = GetParam();
     mpz_t v, expected;
     mpz_inits(v, expected, nullptr);
     std::string why;
-    std::string text = "10^999999";
-    ASSERT_TRUE(evaluate_expression(v, text.data(), text.size(), why)) << why;
-    mpz_ui_pow_ui(expected, 10, 999999);
-    EXPECT_EQ(mpz_cmp(v, expected), 0);
-    EXPECT_EQ(mpz_sizeinbase(v, 10), 1000000u);
+    ASSERT_TRUE(evaluate_expression(v, c.text.data(), c.text.size(), why)) << c.text << ": " << why;
+    mpz_ui_pow_ui(expected, c.base, c.exponent);
+    EXPECT_EQ(mpz_cmp(v, expected), 0) << c.text;
+    // mpz_sizeinbase may count one digit too many: the digits themselves.
+    char *digits = mpz_get_str(nullptr, 10, v);
+    EXPECT_EQ(std::strlen(digits), 1000000u) << c.text;
+    void (*release)(void *, std::size_t);
+    mp_get_memory_functions(nullptr, nullptr, &release);
+    release(digits, std::strlen(digits) + 1);
     mpz_clears(v, expected, nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(factor, expression_million_digits, ::testing::ValuesIn(million_digit_cases));
 
 } // namespace

@@ -238,18 +238,20 @@ TEST(process, the_progress_line_follows_standard_error)
 
 struct signalled_result {
     std::string out;
-    int status = -1; // waitpid's
+    int status = -1;              // waitpid's
+    double seconds_after_signal = -1; // until the output closed
 };
 
 // Starts the binary with args, waits until its output holds wait_for, then
-// delay_ms more, sends signo and reads the rest. A run that lasts past 30
-// seconds is killed.
+// delay_ms more, sends signo and reads the rest. With input, standard input
+// is a pipe that holds it and stays open until the command ends; else it is
+// /dev/null. A run that lasts past 30 seconds is killed.
 signalled_result signalled_run(const std::vector<std::string> &args, const std::string &wait_for,
-                               int delay_ms, int signo)
+                               int delay_ms, int signo, const char *input = nullptr)
 {
     signalled_result r;
-    int from_child[2];
-    if (pipe(from_child) != 0)
+    int from_child[2], to_child[2] = {-1, -1};
+    if (pipe(from_child) != 0 || (input && pipe(to_child) != 0))
         return r;
     pid_t child = fork();
     if (child == -1)
@@ -258,7 +260,9 @@ signalled_result signalled_run(const std::vector<std::string> &args, const std::
         dup2(from_child[1], 1);
         close(from_child[0]);
         int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
+        dup2(input ? to_child[0] : null, 0);
+        if (input)
+            close(to_child[1]);
         dup2(null, 2);
         // The test's own disposition of the signals is not the command's.
         signal(SIGINT, SIG_DFL);
@@ -266,8 +270,14 @@ signalled_result signalled_run(const std::vector<std::string> &args, const std::
         exec_program(BROVANTEN_FACTOR_BINARY, "brovanten-factor", args);
     }
     close(from_child[1]);
+    if (input) {
+        close(to_child[0]);
+        if (write(to_child[1], input, std::strlen(input)) < 0)
+            return r;
+    }
     bool sent = false;
     auto start = std::chrono::steady_clock::now();
+    auto signalled = start;
     pollfd ready{from_child[0], POLLIN, 0};
     for (;;) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -278,6 +288,7 @@ signalled_result signalled_run(const std::vector<std::string> &args, const std::
         if (!sent && r.out.find(wait_for) != std::string::npos) {
             usleep(static_cast<useconds_t>(delay_ms) * 1000);
             kill(child, signo);
+            signalled = std::chrono::steady_clock::now();
             sent = true;
         }
         if (poll(&ready, 1, 100) != 1)
@@ -288,8 +299,13 @@ signalled_result signalled_run(const std::vector<std::string> &args, const std::
             break;
         r.out.append(buffer, static_cast<std::size_t>(got));
     }
+    if (sent)
+        r.seconds_after_signal =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
     close(from_child[0]);
     waitpid(child, &r.status, 0);
+    if (input)
+        close(to_child[1]);
     return r;
 }
 
@@ -317,6 +333,18 @@ TEST(process, a_signal_ends_a_step_that_cannot_stop)
     signalled_result r = signalled_run({"-j1", "561", "3^60000+2"}, "561: 3 11 17\n", 1000, SIGINT);
     ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status << "\n" << r.out;
     EXPECT_EQ(WTERMSIG(r.status), SIGINT) << "still at work 30 s after the signal";
+    EXPECT_EQ(r.out, "561: 3 11 17\n");
+}
+
+// Ctrl-C while the command waits for more input on an open pipe ends it
+// at once by the signal, with the lines already printed; no number is at
+// work, so there is neither a partial line nor a grace to wait out.
+TEST(process, a_signal_while_waiting_for_input_ends_the_command_at_once)
+{
+    signalled_result r = signalled_run({"-j1"}, "561: 3 11 17\n", 300, SIGINT, "561\n");
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status << "\n" << r.out;
+    EXPECT_EQ(WTERMSIG(r.status), SIGINT);
+    EXPECT_LT(r.seconds_after_signal, 3.0);
     EXPECT_EQ(r.out, "561: 3 11 17\n");
 }
 
