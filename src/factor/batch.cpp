@@ -3,6 +3,7 @@
 
 #include "factor/stop_signals.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -22,6 +23,7 @@ struct slot {
     std::unique_ptr<number_job> job;
     bool claimed;
     bool done;
+    factor_worker *worker; // the one at work on it, once claimed
 };
 
 struct queue {
@@ -30,6 +32,8 @@ struct queue {
     std::condition_variable job_done;
     std::deque<slot> slots; // in input order
     bool closed = false;    // no more slots will come
+    bool printing = false;  // the printer is writing a job it took off
+    bool sealed = false;    // the last words are said: nothing more is printed
 };
 
 // The job's verbose steps go to a stream in memory, then before its
@@ -79,6 +83,7 @@ void work(queue &q, const job_settings &settings, bool verbose)
             for (auto &s : q.slots) {
                 if (!s.claimed && !stop_requested()) {
                     s.claimed = true;
+                    s.worker = &w;
                     job = s.job.get();
                     break;
                 }
@@ -113,7 +118,7 @@ void run_batch(unsigned threads, const job_settings &settings, bool verbose,
         workers.emplace_back(work, std::ref(q), std::cref(settings), verbose);
 
     const std::size_t in_flight = 4 * static_cast<std::size_t>(threads);
-    bool printing = true;
+    std::atomic<bool> printing{true}; // the last words read it too
     // Prints the finished jobs at the front; while the queue is longer than
     // keep, first waits for its front to finish. After a stop request a
     // front that no worker took will never finish: from there on nothing
@@ -145,13 +150,44 @@ void run_batch(unsigned threads, const job_settings &settings, bool verbose,
                 abandoned = !q.slots.front().done;
                 front = std::move(q.slots.front().job);
                 q.slots.pop_front();
+                if (q.sealed)
+                    printing = false;
+                q.printing = printing && !abandoned;
             }
             if (abandoned)
                 printing = false;
             if (printing && !print(*front))
                 printing = false;
+            {
+                std::lock_guard<std::mutex> hold(q.lock);
+                q.printing = false;
+            }
+            q.job_done.notify_all();
         }
     };
+
+    // Past the grace after a stop: the finished jobs at the front, then the
+    // line of the one at work as far as it got, in input order.
+    stop_last_words([&] {
+        std::unique_lock<std::mutex> hold(q.lock);
+        q.sealed = true;
+        while (q.printing)
+            q.job_done.wait(hold);
+        if (!printing)
+            return;
+        for (const slot &s : q.slots) {
+            if (s.done) {
+                if (!print(*s.job))
+                    break;
+                continue;
+            }
+            number_job cut;
+            if (s.claimed && cut_short_job(cut, *s.job, *s.worker, settings))
+                print(cut);
+            break;
+        }
+        flush();
+    });
 
     wait_hook finish_all = [&] {
         drain(0);
@@ -171,7 +207,7 @@ void run_batch(unsigned threads, const job_settings &settings, bool verbose,
             run_keeping_steps(*job, own, settings, verbose);
         {
             std::lock_guard<std::mutex> hold(q.lock);
-            q.slots.push_back({std::move(job), quick, quick});
+            q.slots.push_back({std::move(job), quick, quick, nullptr});
         }
         if (!quick)
             q.work_ready.notify_one();
@@ -186,4 +222,5 @@ void run_batch(unsigned threads, const job_settings &settings, bool verbose,
     drain(0);
     for (auto &t : workers)
         t.join();
+    stop_last_words({});
 }

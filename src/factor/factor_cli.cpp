@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -152,16 +153,35 @@ void run_one_at_a_time(command &c, const job_settings &settings, const token_sou
     progress_view view;
     progress_start(view, c.io.err, c.verbose, c.io.err_is_terminal, progress_after);
     number_job job;
+    // The line of the number at work, for a stop that it does not heed in
+    // time; its lock keeps that line and the loop's own apart.
+    std::mutex output;
+    bool at_work = false;
+    stop_last_words([&] {
+        std::lock_guard<std::mutex> hold(output);
+        number_job cut;
+        if (at_work && cut_short_job(cut, job, w, settings)) {
+            print_job(c, cut);
+            check_output(c, true);
+        }
+    });
     wait_hook flush = [&] { check_output(c, true); };
     while (!c.write_failed && next(job.token, flush)) {
         // A large number may take long: the lines before it go out first.
         if (!token_is_quick(job.token) && !check_output(c, true))
             break;
+        {
+            std::lock_guard<std::mutex> hold(output);
+            at_work = true;
+        }
         run_number_job(job, w, settings, view);
+        std::lock_guard<std::mutex> hold(output);
+        at_work = false;
         print_job(c, job);
         if (job.interrupted)
             break;
     }
+    stop_last_words({});
     progress_finish(view);
     stop_unregister(&w.work.stop);
     factor_worker_clear(w);

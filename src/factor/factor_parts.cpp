@@ -139,3 +139,13 @@ void parts_clear(std::vector<factor_part> &parts)
         mpz_clear(p.value);
     parts.clear();
 }
+
+void parts_copy(std::vector<factor_part> &to, const std::vector<factor_part> &from)
+{
+    parts_clear(to);
+    to.reserve(from.size());
+    for (const auto &p : from) {
+        to.push_back(p);
+        mpz_init_set(to.back().value, p.value);
+    }
+}

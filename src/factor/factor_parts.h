@@ -50,3 +50,6 @@ void parts_sort(std::vector<factor_part> &parts);
 
 // Frees every part and empties the list.
 void parts_clear(std::vector<factor_part> &parts);
+
+// to becomes a copy of from, part for part.
+void parts_copy(std::vector<factor_part> &to, const std::vector<factor_part> &from);

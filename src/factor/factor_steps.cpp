@@ -17,7 +17,7 @@
 
 namespace {
 
-// Attempt `slot` on part i, into w.outcome: a helper's result if one has
+// Attempt `slot` (from 1) on part i, into w.outcome: a helper's result if one has
 // it. offer: what comes next may be offered to the helpers.
 void attempt(factor_run &r, std::size_t i, int slot, const scheduled_attempt &a, bool offer)
 {
@@ -26,7 +26,7 @@ void attempt(factor_run &r, std::size_t i, int slot, const scheduled_attempt &a,
     const unsigned long slots =
         static_cast<unsigned long>(r.budget.strong_tests + r.budget.matrix_tests);
     note(r, factor_event::test, i, attempt_name(a), round_unit::test, a.number,
-         static_cast<unsigned long>(slot) + 1, 0, 0, slots);
+         static_cast<unsigned long>(slot), 0, 0, slots);
     if (offer)
         offer_ahead(r.pool, w.parts, i, slot, true, r.budget,
                     [&r](std::size_t k) { return next_attempt_slot(r, k); }, w.offer_order);
@@ -35,7 +35,7 @@ void attempt(factor_run &r, std::size_t i, int slot, const scheduled_attempt &a,
     // A matrix power stops with the run: it finds nothing then.
     power_progress progress = [&r, &a, i, slot, slots](double done) {
         note(r, factor_event::power, i, attempt_name(a), round_unit::test, a.number,
-             static_cast<unsigned long>(slot) + 1, done, 0, slots);
+             static_cast<unsigned long>(slot), done, 0, slots);
         return !r.w.stop.load(std::memory_order_relaxed);
     };
     run_slot(w.outcome, w.lane, m, slot, r.setup, progress);
@@ -408,6 +408,8 @@ void run_next_step(factor_run &r, std::size_t i)
     else
         ++p.count;
     note(r, factor_event::step, i, step.name);
+    if (mpz_sizeinbase(r.w.parts[i].value, 2) >= checkpoint_bits)
+        checkpoint_keep(r.w);
     step.run(r, i, round);
 }
 

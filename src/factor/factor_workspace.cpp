@@ -14,17 +14,41 @@ void factor_workspace_init(factor_workspace &w)
     w.cores = nullptr;
     w.stop = false;
     w.look_ahead = {};
+    w.checkpoint_kept = false;
 }
 
 void factor_workspace_clear(factor_workspace &w)
 {
     parts_clear(w.parts);
+    parts_clear(w.checkpoint);
     progress_forget_all(w);
     mpz_clears(w.g, w.scratch, w.rest, nullptr);
     attempt_exponent_clear(w.exponent);
     attempt_lane_clear(w.lane);
     attempt_outcome_clear(w.outcome);
     rho_scratch_clear(w.rho);
+}
+
+void checkpoint_keep(factor_workspace &w)
+{
+    std::lock_guard<std::mutex> hold(w.checkpoint_lock);
+    parts_copy(w.checkpoint, w.parts);
+    w.checkpoint_kept = true;
+}
+
+void checkpoint_forget(factor_workspace &w)
+{
+    std::lock_guard<std::mutex> hold(w.checkpoint_lock);
+    w.checkpoint_kept = false;
+}
+
+bool checkpoint_take(factor_workspace &w, std::vector<factor_part> &parts)
+{
+    std::lock_guard<std::mutex> hold(w.checkpoint_lock);
+    if (!w.checkpoint_kept)
+        return false;
+    parts_copy(parts, w.checkpoint);
+    return true;
 }
 
 namespace {

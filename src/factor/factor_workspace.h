@@ -14,6 +14,7 @@
 #include "factor/split_attempts.h"
 
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 // What the step order has done on one part: the step at hand (an index
@@ -45,7 +46,26 @@ struct factor_workspace {
     // the caller clears it.
     std::atomic<bool> stop;
     pool_counts look_ahead; // what the helpers did on the last number
+    // The parts as they stood when the last step on a part of at least
+    // checkpoint_bits began: such a step (one strong test of a number of
+    // tens of thousands of digits) may not stop within the grace after a
+    // signal, and then another thread prints this copy, under its lock.
+    std::mutex checkpoint_lock;
+    std::vector<factor_part> checkpoint;
+    bool checkpoint_kept;
 };
+
+// A part this large may hold a step for seconds (a strong test of 16384
+// bits takes about half a second here, of 32768 bits over two).
+inline constexpr std::size_t checkpoint_bits = 16384;
+
+// Keeps a copy of the parts as they are now.
+void checkpoint_keep(factor_workspace &w);
+// Forgets the copy: a new number starts.
+void checkpoint_forget(factor_workspace &w);
+// Copies the kept parts into parts; false, and parts left alone, when no
+// copy is kept.
+bool checkpoint_take(factor_workspace &w, std::vector<factor_part> &parts);
 
 void factor_workspace_init(factor_workspace &w);
 void factor_workspace_clear(factor_workspace &w);

@@ -37,6 +37,7 @@ bool factorize(factor_workspace &w, const mpz_t n, unsigned long seed,
     assert(mpz_sgn(n) >= 0);
     parts_clear(w.parts);
     progress_forget_all(w);
+    checkpoint_forget(w);
     w.look_ahead = {};
     if (mpz_cmp_ui(n, 1) <= 0)
         return true;

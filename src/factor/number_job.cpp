@@ -89,6 +89,31 @@ bool settle_word_parts(std::vector<factor_part> &parts)
     return all_prime;
 }
 
+// job.out and job.status from the parts, as far as they got.
+void write_job(number_job &job, const mpz_t n, const std::vector<factor_part> &parts,
+               bool complete, const job_settings &settings, const json_run &run,
+               const number_kind *verdicts)
+{
+    if (settings.json) {
+        job.out = json_number_line(n, parts, complete, run);
+    } else {
+        job.out = factor_line_text(n, parts);
+        if (verdicts)
+            job.out += kind_line(n, *verdicts);
+    }
+    job.status = complete ? 0 : 1;
+}
+
+json_run json_run_of(const number_job &job, const job_settings &settings, double seconds,
+                     const number_kind *verdicts, bool proved)
+{
+    json_run run{settings.seed, seconds, verdicts, proved};
+    run.expression = token_is_expression(job.token) ? &job.token.text : nullptr;
+    run.trial = settings.trial;
+    run.interrupted = job.interrupted;
+    return run;
+}
+
 } // namespace
 
 void run_number_job(number_job &job, factor_worker &w, const job_settings &settings,
@@ -116,12 +141,16 @@ void run_number_job(number_job &job, factor_worker &w, const job_settings &setti
     }
     w.work.threads = settings.threads;
     w.work.cores = settings.cores;
-    auto start = std::chrono::steady_clock::now();
+    auto start = job.started = std::chrono::steady_clock::now();
     factor_observer observer = progress_for_number(view, w.n);
     bool complete = settings.trial != 0
                         ? trial_divide(w.work, w.n, settings.trial, observer)
                         : factorize(w.work, w.n, settings.seed, settings.budget, observer);
     progress_number_done(view);
+    // --prove may hold a large number long after its split: a stop then
+    // prints the parts found.
+    if (settings.trial == 0 && mpz_sizeinbase(w.n, 2) >= checkpoint_bits)
+        checkpoint_keep(w.work);
     job.interrupted = !complete && w.work.stop.load();
     if (job.interrupted)
         complete = settle_word_parts(w.work.parts);
@@ -132,16 +161,24 @@ void run_number_job(number_job &job, factor_worker &w, const job_settings &setti
     bool kind = settings.kind && !job.interrupted;
     if (kind)
         classify(w.verdicts, w.n, w.work.parts, complete, settings.kind_bases, w.kind_work);
-    if (settings.json) {
-        json_run run{settings.seed, took.count(), kind ? &w.verdicts : nullptr, proved};
-        run.expression = token_is_expression(job.token) ? &job.token.text : nullptr;
-        run.trial = settings.trial;
-        run.interrupted = job.interrupted;
-        job.out = json_number_line(w.n, w.work.parts, complete, run);
-    } else {
-        job.out = factor_line_text(w.n, w.work.parts);
-        if (kind)
-            job.out += kind_line(w.n, w.verdicts);
-    }
-    job.status = complete ? 0 : 1;
+    const number_kind *verdicts = kind ? &w.verdicts : nullptr;
+    write_job(job, w.n, w.work.parts, complete, settings,
+              json_run_of(job, settings, took.count(), verdicts, proved), verdicts);
+}
+
+bool cut_short_job(number_job &cut, const number_job &job, factor_worker &w,
+                   const job_settings &settings)
+{
+    std::vector<factor_part> parts;
+    if (!checkpoint_take(w.work, parts))
+        return false;
+    cut.token = job.token;
+    cut.err.clear();
+    cut.interrupted = true;
+    bool complete = settle_word_parts(parts);
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - job.started;
+    write_job(cut, w.n, parts, complete, settings,
+              json_run_of(cut, settings, took.count(), nullptr, false), nullptr);
+    parts_clear(parts);
+    return true;
 }

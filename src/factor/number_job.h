@@ -10,6 +10,7 @@
 #include "factor/prime_proof.h"
 #include "factor/progress.h"
 
+#include <chrono>
 #include <cstdio>
 #include <gmp.h>
 #include <string>
@@ -32,6 +33,7 @@ struct number_job {
     std::string err;  // for standard error
     int status;       // 0, 1 (a part left composite or untested) or 2 (no number)
     bool interrupted; // a stop request ended its work before the end
+    std::chrono::steady_clock::time_point started;
 };
 
 // Everything one worker reuses from number to number.
@@ -51,3 +53,11 @@ void factor_worker_clear(factor_worker &w);
 // neither --prove nor --kind is worked out.
 void run_number_job(number_job &job, factor_worker &w, const job_settings &settings,
                     progress_view &view);
+
+// For a stop that cannot wait for the step at hand, from another thread
+// while run_number_job(job, w, ...) runs: cut gets the line of job's
+// number as it stood when the last step on a large part began (the primes
+// found then, the rest in brackets or parentheses), as a stop prints it.
+// False when no step of that size has begun.
+bool cut_short_job(number_job &cut, const number_job &job, factor_worker &w,
+                   const job_settings &settings);

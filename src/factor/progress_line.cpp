@@ -162,7 +162,15 @@ std::string progress_line_text(const progress_state &s, progress_clock::time_poi
     }
     }
     double left = progress_seconds_left(s, now);
-    if (left >= 0)
+    if (left >= 0) {
         text += ", about " + duration_text(left) + " left";
+    } else if (n.event == factor_event::test) {
+        // No pace yet (the first attempt on a part, one power that may take
+        // minutes on a huge part): how long it has run, so that the line
+        // does not look stuck.
+        double running = seconds_between(s.unit_since, now);
+        if (running >= 1)
+            text += ", " + duration_text(running) + " so far";
+    }
     return text;
 }

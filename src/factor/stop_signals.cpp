@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <mutex>
 #include <semaphore.h>
 #include <ctime>
@@ -20,7 +21,8 @@ constexpr int handled_count = 2;
 // matrix power or a polynomial of the sieve ends well within it; one
 // strong test of a number of tens of thousands of digits takes minutes and
 // cannot stop inside, so past it the command ends at once, as on a second
-// signal, without the line of the number at work.
+// signal, after the last words: the line of the number at work as it
+// stood when that step began.
 constexpr long stop_grace_seconds = 5;
 
 // What the handler reads and writes: lock-free atomics only.
@@ -34,18 +36,28 @@ bool installed[handled_count];
 
 std::mutex register_lock;
 std::vector<std::atomic<bool> *> registered;
+// Held while the last words are set and said, so that no caller's state
+// goes while they are said.
+std::mutex words_lock;
+std::function<void()> last_words;
 std::thread relay;
 std::atomic<bool> relay_closing{false};
 
-// Ends the process at once by signo: its default action, raised again.
-// Async-signal-safe.
-void end_at_once(int signo)
+// Erases the progress line, if one is shown. Async-signal-safe.
+void clear_line()
 {
     int fd = line_fd.load();
     if (fd >= 0) {
         ssize_t written = write(fd, "\r\033[K", 4);
         (void)written;
     }
+}
+
+// Ends the process at once by signo: its default action, raised again.
+// Async-signal-safe.
+void end_at_once(int signo)
+{
+    clear_line();
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
@@ -93,8 +105,13 @@ void relay_requests()
     for (;;) {
         if (stop_passed_on && !wait_within_grace()) {
             // Work still at it past the grace: one step that cannot stop.
-            if (work_registered())
+            if (work_registered()) {
+                std::lock_guard<std::mutex> hold(words_lock);
+                clear_line();
+                if (last_words)
+                    last_words();
                 end_at_once(received.load());
+            }
             stop_passed_on = false;
             continue;
         }
@@ -145,6 +162,7 @@ void stop_signals_remove()
     relay_closing.store(true);
     sem_post(&wake_relay);
     relay.join();
+    stop_last_words({});
     sem_destroy(&wake_relay);
     line_fd.store(-1);
 }
@@ -160,6 +178,12 @@ void stop_register(std::atomic<bool> *flag)
     registered.push_back(flag);
     if (stop_requested())
         flag->store(true);
+}
+
+void stop_last_words(std::function<void()> say)
+{
+    std::lock_guard<std::mutex> hold(words_lock);
+    last_words = std::move(say);
 }
 
 void stop_unregister(std::atomic<bool> *flag)

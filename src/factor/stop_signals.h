@@ -5,8 +5,10 @@
 // no more input, and once its output is out it ends by the same signal,
 // as an interrupted command does (stop_signals_end). A second signal ends
 // it at once, and so does the first while the command waits for input,
-// when every answer is out already. The progress line is cleared either
-// way.
+// when every answer is out already; and so does the first when the work
+// has not stopped five seconds later (one step that cannot stop inside),
+// after the last words its caller set. The progress line is cleared
+// either way.
 //
 // The handler only sets flags, posts a semaphore and, to end at once,
 // writes the clearing of the progress line and raises the signal again
@@ -16,6 +18,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 
 // Handlers for SIGINT and SIGTERM, unless the signal was ignored at the
 // start (a job in the background of a shell), and the thread that passes
@@ -32,6 +35,12 @@ bool stop_requested();
 // until it is unregistered.
 void stop_register(std::atomic<bool> *flag);
 void stop_unregister(std::atomic<bool> *flag);
+
+// What to print when the work has not stopped within the grace after the
+// first signal (five seconds), from the thread that passes requests on,
+// just before the command ends by the signal: the lines owed, in order.
+// An empty function says nothing.
+void stop_last_words(std::function<void()> say);
 
 // Around a read that may wait for input: a signal then ends the command at
 // once. Returns false (do not read) when a stop was asked already.

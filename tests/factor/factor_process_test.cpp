@@ -324,16 +324,46 @@ TEST(process, a_signal_in_the_sieve_ends_it)
     EXPECT_EQ(r.out, "561: 3 11 17\n" + n + ": [" + n + "]\n");
 }
 
-// A step that cannot stop inside (one strong test of 3^60000 + 2, a
-// 95,098-bit number, takes over half a minute) does not hold the command
-// after a signal: it ends by the signal a few seconds later, with the lines
-// printed before and without the number at work.
+// A step that cannot stop inside (one strong test of 12 (3^60000 + 2), a
+// 95,102-bit number, takes over half a minute) does not hold the command
+// after a signal: a few seconds later it ends by the signal, with the lines
+// printed before and the number at work as it stood when that step began:
+// 2 2 3 from trial division, which leaves 3^60000 + 2 whole (PARI/GP's
+// factor(N, 10^5)), untested.
 TEST(process, a_signal_ends_a_step_that_cannot_stop)
 {
-    signalled_result r = signalled_run({"-j1", "561", "3^60000+2"}, "561: 3 11 17\n", 1000, SIGINT);
-    ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status << "\n" << r.out;
-    EXPECT_EQ(WTERMSIG(r.status), SIGINT) << "still at work 30 s after the signal";
-    EXPECT_EQ(r.out, "561: 3 11 17\n");
+    mpz_t n, rest;
+    mpz_inits(n, rest, nullptr);
+    mpz_ui_pow_ui(rest, 3, 60000);
+    mpz_add_ui(rest, rest, 2);
+    mpz_mul_ui(n, rest, 12);
+    const std::string n_text = big_text(n), rest_text = big_text(rest);
+    mpz_clears(n, rest, nullptr);
+    const struct {
+        std::vector<std::string> options;
+        std::string line; // of the number at work
+    } rows[] = {
+        {{"-j1"}, n_text + ": 2 2 3 (" + rest_text + ")\n"},
+        {{"-j2"}, n_text + ": 2 2 3 (" + rest_text + ")\n"},
+        {{"-j1", "--json"}, "\"untested_parts\":[{\"exponent\":1,\"value\":\"" + rest_text + "\"}]"},
+    };
+    for (const auto &row : rows) {
+        std::vector<std::string> args = row.options;
+        args.insert(args.end(), {"561", "12*(3^60000+2)"});
+        bool json = row.options.size() > 1;
+        signalled_result r = signalled_run(args, json ? "\"number\":\"561\"" : "561: 3 11 17\n", 1000, SIGINT);
+        const std::string which = row.options.back();
+        ASSERT_TRUE(WIFSIGNALED(r.status)) << which << " " << r.status;
+        EXPECT_EQ(WTERMSIG(r.status), SIGINT) << which << ": still at work 30 s after the signal";
+        if (json) {
+            std::size_t second = r.out.find('\n') + 1;
+            EXPECT_NE(r.out.find("\"interrupted\":true", second), std::string::npos) << which;
+            EXPECT_NE(r.out.find(row.line, second), std::string::npos) << which;
+            EXPECT_EQ(r.out.find('\n', second), r.out.size() - 1) << which;
+        } else {
+            EXPECT_EQ(r.out, "561: 3 11 17\n" + row.line) << which;
+        }
+    }
 }
 
 // Ctrl-C while the command waits for more input on an open pipe ends it

@@ -311,6 +311,30 @@ TEST(factor_steps, a_root_goes_on_from_the_attempts_of_its_power)
     EXPECT_EQ(parts_text(f.w.parts), root + "^2? ");
 }
 
+// The attempts on a part are counted from 1 to the budget's total, the
+// matrix powers with the attempt they belong to: a product of two 100-bit
+// primes that no test splits takes every one of 4 strong and 2 matrix tests.
+TEST(factor_steps, the_attempts_count_from_one_to_their_total)
+{
+    big n(product({prime_above(99), prime_above(99, 1ul << 30)}));
+    std::string tests;
+    unsigned long attempt = 0, powers = 0, powers_elsewhere = 0;
+    factor_observer record = [&](const factor_note &note) {
+        if (note.event == factor_event::test) {
+            attempt = note.count;
+            tests += std::to_string(note.count) + " of " + std::to_string(note.of) + "; ";
+        } else if (note.event == factor_event::power) {
+            ++powers;
+            powers_elsewhere += note.count != attempt;
+        }
+    };
+    workspace_fixture f;
+    EXPECT_FALSE(factorize(f.w, n, 1, attempts_only(4, 2), record));
+    EXPECT_EQ(tests, "1 of 6; 2 of 6; 3 of 6; 4 of 6; 5 of 6; 6 of 6; ");
+    EXPECT_GT(powers, 0u);
+    EXPECT_EQ(powers_elsewhere, 0u);
+}
+
 // The line -v shows after the sieve, against facts of any sound run: no
 // more cycles than partial relations, more full relations and cycles than
 // base primes, at most a row per base prime and more columns than rows.

@@ -69,6 +69,16 @@ const line_case line_cases[] = {
      7,
      "brovanten-factor: part 1 of 1 (4096 bits), matrix N-1 test 1, attempt 2 of 22, power 40%, "
      "about 2 min left"},
+    // The first attempt of a part, a single power of 330000 bits: no pace
+    // yet, so how long it has run.
+    {"the first attempt, without a pace",
+     {{0, {factor_event::test, 1, 1, 330000, "strong base 2", round_unit::test, 1, 1, 0, 22}}},
+     15.2,
+     "brovanten-factor: part 1 of 1 (330000 bits), strong base 2 test 1, attempt 1 of 22, 16 s so far"},
+    {"the first attempt, under a second",
+     {{0, {factor_event::test, 1, 1, 330000, "strong base 2", round_unit::test, 1, 1, 0, 22}}},
+     0.9,
+     "brovanten-factor: part 1 of 1 (330000 bits), strong base 2 test 1, attempt 1 of 22"},
     // A step that tells nothing of its progress: how long it has run.
     {"a step without progress",
      {{0, {factor_event::step, 2, 3, 700, "Pollard p-1", round_unit::none, 0, 0, 0, 0}}},
