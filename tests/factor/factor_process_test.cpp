@@ -409,6 +409,21 @@ TEST(process, a_signal_prints_the_number_at_work_as_far_as_it_got)
     }
 }
 
+// After the signal no worker takes a number that none had started: both
+// workers are busy with 12 p q (the number of the test above), 2^64 + 1
+// waits behind them and is never printed, though it takes a moment.
+TEST(process, a_signal_leaves_the_waiting_numbers_unstarted)
+{
+    const std::string n = "36000000000000000000000000000000000000000000000000000000000000000000000000000513"
+                          "60000000000000000000000000000000000000000000000000000000000000000000000000165228";
+    signalled_result r = signalled_run({"--effort=60", "-j2", "561", n, n, "2^64+1"},
+                                       "561: 3 11 17\n", 300, SIGINT);
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status << "\n" << r.out;
+    EXPECT_EQ(WTERMSIG(r.status), SIGINT);
+    EXPECT_TRUE(starts_with(r.out, "561: 3 11 17\n")) << r.out;
+    EXPECT_EQ(r.out.find("18446744073709551617"), std::string::npos) << r.out;
+}
+
 // On a terminal a number that works past a second shows a progress line:
 // the method and how far it is (curves done of the level's) and the time
 // left. Ctrl-C clears it before the number's partial line, which is the

@@ -71,4 +71,48 @@ TEST(input_tokens, ten_megabyte_line)
     EXPECT_EQ(r.status, 2);
 }
 
+// A token is quoted whole up to 40 characters and cut after them, with
+// its length; an expression may have a million characters, as a number
+// may have a million digits, and one more is refused.
+TEST(input_tokens, lengths_at_the_limits)
+{
+    const std::string plus_zeros = [] {
+        std::string s;
+        for (int i = 0; i < 499999; ++i)
+            s += "+0";
+        return s;
+    }();
+    const struct {
+        const char *name;
+        std::string token, out, err;
+        int status;
+    } rows[] = {
+        {"39 characters", std::string(38, '7') + "x", "",
+         "brovanten-factor: '" + std::string(38, '7') +
+             "x' is not a non-negative decimal integer\n",
+         2},
+        {"40 characters", std::string(39, '7') + "x", "",
+         "brovanten-factor: '" + std::string(39, '7') +
+             "x' is not a non-negative decimal integer\n",
+         2},
+        {"41 characters", std::string(40, '7') + "x", "",
+         "brovanten-factor: '" + std::string(40, '7') +
+             "...' (41 characters) is not a non-negative decimal integer\n",
+         2},
+        // 10 + 0 + 0 + ... in exactly 1000000 characters, and 100 + 0 + ...
+        // in one more.
+        {"an expression of 1000000 characters", "10" + plus_zeros, "10: 2 5\n", "", 0},
+        {"an expression of 1000001 characters", "100" + plus_zeros, "",
+         "brovanten-factor: '100" + plus_zeros.substr(0, 37) +
+             "...' (1000001 characters) is too long: more than 1000000 characters\n",
+         2},
+    };
+    for (const auto &row : rows) {
+        cli_result r = run_factor({row.token, "561"});
+        EXPECT_EQ(r.out, row.out + "561: 3 11 17\n") << row.name;
+        EXPECT_EQ(r.err, row.err) << row.name;
+        EXPECT_EQ(r.status, row.status) << row.name;
+    }
+}
+
 } // namespace

@@ -110,6 +110,27 @@ TEST(json_output, odd_bytes_in_a_bad_token)
     EXPECT_EQ(r.status, 2);
 }
 
+// Each byte of a bad token as it is from ' ' to '~', and as '?' on either
+// side: the control characters, DEL and the bytes above it.
+TEST(json_output, bytes_next_to_printable_text)
+{
+    const struct {
+        const char *name;
+        std::string token, shown;
+    } rows[] = {
+        {"unit separator", std::string("1\x1f"), "1?"},
+        {"tilde", "1~", "1~"},
+        {"delete", std::string("1\x7f"), "1?"},
+        {"the first byte above ASCII", std::string("1\x80"), "1?"},
+    };
+    for (const auto &row : rows) {
+        cli_result r = run_factor({"--json"}, row.token + "\n");
+        json line = json::parse(r.out);
+        EXPECT_EQ(line["input"], row.shown) << row.name;
+        EXPECT_EQ(r.status, 2) << row.name;
+    }
+}
+
 TEST(json_output, kind_object)
 {
     cli_result r = run_factor({"--json", "--effort=0", "--kind", "561", "7", "0", semiprime});
@@ -157,6 +178,8 @@ struct json_kind_row {
 };
 
 const json_kind_row json_kind_rows[] = {
+    {"one, neither prime nor composite", {}, "1", "[]", R"({"prime":false,"composite":false})",
+     0, 0},
     {"the largest prime below 2^64", {}, "18446744073709551557",
      R"([{"prime":"18446744073709551557","exponent":1,"proven":true}])",
      R"({"prime":true,"composite":false,"passes_screening":true,"screening_why":null})",

@@ -91,6 +91,15 @@ TEST(progress, word_size_numbers_at_once)
         // The square of the largest prime below 2^32.
         {"18446744030759878681", "18446744030759878681: 4294967291 4294967291\n",
          "64 bits, below 2^64: 2 prime factors by a square root and strong tests"},
+        // Three methods: 3 by trial division, then p q with p and q the
+        // first primes above 2^30, split by rho and each proven by the
+        // tests.
+        {"3458764546032795711", "3458764546032795711: 3 1073741827 1073741831\n",
+         "62 bits, below 2^64: 3 prime factors by trial division, rho and strong tests"},
+        // 3 (p q)^2 with p = 40009 and q = 40013: 3 by trial division, then
+        // p q as a square root, split by rho into primes below 2^20.
+        {"7688451447017801067", "7688451447017801067: 3 40009 40009 40013 40013\n",
+         "63 bits, below 2^64: 5 prime factors by trial division, a square root and rho"},
     };
     for (const auto &r : rows) {
         cli_result got = run_factor({"-v", "-s", "4", r.n});

@@ -111,7 +111,14 @@ TEST_P(size_limit, record_is_whole_or_not_there)
 
     process_options o;
     o.file_size_limit = c.room < 0 ? 0 : static_cast<long>(c.earlier->size()) + c.room;
+    o.err_path = dir.path() + "/err";
     process_result r = run_binary(o);
+    // The warning, where the limit leaves room for it in a file of its own.
+    const std::string warning =
+        "brovanten: record not written to results.fic: it would pass the file size limit\n";
+    if (o.file_size_limit >= static_cast<long>(warning.size())) {
+        EXPECT_EQ(read_file("err"), c.appended ? "" : warning);
+    }
     EXPECT_TRUE(exited_normally(r)) << how_it_ended(r);
     std::string log = read_file("results.fic");
     if (c.appended) {

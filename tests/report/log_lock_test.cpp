@@ -255,4 +255,49 @@ TEST_P(wait_for_the_lock, ends_by_its_limits)
 INSTANTIATE_TEST_SUITE_P(process, wait_for_the_lock, ::testing::ValuesIn(holder_cases),
                          [](const auto &info) { return test_name(info.param.name); });
 
+// While the run waits for an fcntl holder it keeps no flock between two
+// tries: a program that locks with flock() alone gets the file meanwhile,
+// as it would with the run not there at all.
+TEST(process, waiting_for_an_fcntl_holder_leaves_the_flock_free)
+{
+    scratch_dir dir;
+    write_file("results.fic", earlier_record);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0)
+        drip(ready[1], true, true, false, 15000);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the holder did not start";
+    close(ready[0]);
+    close(ready[1]);
+
+    log_result r{};
+    std::thread run([&r] {
+        r = log_append("results.fic", "Brovanten V1.1r     T.Osbervan      a record\n",
+                       short_limits);
+    });
+    usleep(200 * 1000);
+    // Tries flock() every 10 ms for 300 ms, as the run tries its locks.
+    pid_t prober = fork();
+    if (prober == 0) {
+        int fd = open("results.fic", O_RDWR | O_CLOEXEC);
+        for (int k = 0; k < 30; ++k) {
+            if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+                _exit(0);
+            usleep(10 * 1000);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(prober, &status, 0);
+    run.join();
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(exited_normally(status)) << "the flock stayed taken while the run waited";
+    EXPECT_EQ(static_cast<int>(r.outcome), static_cast<int>(log_outcome::lock_held))
+        << log_warning("results.fic", r);
+    EXPECT_EQ(read_file("results.fic"), earlier_record);
+}
+
 } // namespace

@@ -51,6 +51,10 @@ const stamp_case utc_cases[] = {
     {-67768042245595200, "Fri Feb 28 12:00:00 -2147481800\n"},
     {-67768042245508800, "Sat Mar 01 12:00:00 -2147481800\n"},
     {-67768048556942400, "Tue Feb 29 12:00:00 -2147482000\n"},
+    // The day after: 1 March of a year divisible by 400, where an era of
+    // 146097 days begins (0000-03-01, a Wednesday, less 5368705 eras).
+    {-67768048556899200, "Wed Mar 01 00:00:00 -2147482000\n"},
+    {-67768048556812801, "Wed Mar 01 23:59:59 -2147482000\n"},
     {-9223372036820376000, "Sat Feb 29 12:00:00 -292277022656\n"},
     {std::numeric_limits<std::int64_t>::min(), "Sun Jan 27 08:29:52 -292277022657\n"},
 };
