@@ -329,7 +329,8 @@ TEST(process, a_signal_in_the_sieve_ends_it)
 // after a signal: a few seconds later it ends by the signal, with the lines
 // printed before and the number at work as it stood when that step began:
 // 2 2 3 from trial division, which leaves 3^60000 + 2 whole (PARI/GP's
-// factor(N, 10^5)), untested.
+// factor(N, 10^5)), untested. SIGTERM ends it by SIGTERM, and the JSON line
+// keeps the expression it was given; --kind is not worked out for it.
 TEST(process, a_signal_ends_a_step_that_cannot_stop)
 {
     mpz_t n, rest;
@@ -341,25 +342,35 @@ TEST(process, a_signal_ends_a_step_that_cannot_stop)
     mpz_clears(n, rest, nullptr);
     const struct {
         std::vector<std::string> options;
+        int signo;
         std::string line; // of the number at work
     } rows[] = {
-        {{"-j1"}, n_text + ": 2 2 3 (" + rest_text + ")\n"},
-        {{"-j2"}, n_text + ": 2 2 3 (" + rest_text + ")\n"},
-        {{"-j1", "--json"}, "\"untested_parts\":[{\"exponent\":1,\"value\":\"" + rest_text + "\"}]"},
+        {{"-j1"}, SIGINT, n_text + ": 2 2 3 (" + rest_text + ")\n"},
+        {{"-j2"}, SIGINT, n_text + ": 2 2 3 (" + rest_text + ")\n"},
+        {{"-j1", "--json"}, SIGINT, "\"untested_parts\":[{\"exponent\":1,\"value\":\"" + rest_text + "\"}]"},
+        {{"-j1"}, SIGTERM, n_text + ": 2 2 3 (" + rest_text + ")\n"},
+        {{"-j1", "--kind"}, SIGINT, n_text + ": 2 2 3 (" + rest_text + ")\n"},
     };
     for (const auto &row : rows) {
         std::vector<std::string> args = row.options;
         args.insert(args.end(), {"561", "12*(3^60000+2)"});
-        bool json = row.options.size() > 1;
-        signalled_result r = signalled_run(args, json ? "\"number\":\"561\"" : "561: 3 11 17\n", 1000, SIGINT);
-        const std::string which = row.options.back();
+        bool json = row.options.back() == "--json";
+        signalled_result r = signalled_run(args, json ? "\"number\":\"561\"" : "561: 3 11 17\n", 1000, row.signo);
+        const std::string which = row.options.back() + " " + strsignal(row.signo);
         ASSERT_TRUE(WIFSIGNALED(r.status)) << which << " " << r.status;
-        EXPECT_EQ(WTERMSIG(r.status), SIGINT) << which << ": still at work 30 s after the signal";
+        EXPECT_EQ(WTERMSIG(r.status), row.signo) << which << ": still at work 30 s after the signal";
         if (json) {
             std::size_t second = r.out.find('\n') + 1;
             EXPECT_NE(r.out.find("\"interrupted\":true", second), std::string::npos) << which;
+            EXPECT_NE(r.out.find("\"expression\":\"12*(3^60000+2)\"", second), std::string::npos) << which;
             EXPECT_NE(r.out.find(row.line, second), std::string::npos) << which;
             EXPECT_EQ(r.out.find('\n', second), r.out.size() - 1) << which;
+        } else if (row.options.back() == "--kind") {
+            // 561's kind line, then the number cut short without one.
+            std::size_t second = r.out.find('\n') + 1, third = r.out.find('\n', second) + 1;
+            EXPECT_EQ(r.out.substr(0, second), "561: 3 11 17\n") << which;
+            EXPECT_EQ(r.out.compare(second, 13, "kind of 561: "), 0) << which;
+            EXPECT_EQ(r.out.substr(third), row.line) << which;
         } else {
             EXPECT_EQ(r.out, "561: 3 11 17\n" + row.line) << which;
         }
