@@ -9,6 +9,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -329,9 +332,24 @@ TEST(process, a_signal_in_the_sieve_ends_it)
 // after a signal: a few seconds later it ends by the signal, with the lines
 // printed before and the number at work as it stood when that step began:
 // 2 2 3 from trial division, which leaves 3^60000 + 2 whole (PARI/GP's
-// factor(N, 10^5)), untested.
-TEST(process, a_signal_ends_a_step_that_cannot_stop)
+// factor(N, 10^5)), untested. SIGTERM ends it by SIGTERM, and the JSON line
+// keeps the expression it was given; --kind is not worked out for it.
+struct cut_short_case {
+    const char *name;
+    std::vector<std::string> options;
+    int signo;
+};
+
+void PrintTo(const cut_short_case &c, std::ostream *os)
 {
+    *os << c.name;
+}
+
+class step_that_cannot_stop : public ::testing::TestWithParam<cut_short_case> {};
+
+TEST_P(step_that_cannot_stop, ends_by_the_signal_with_the_number_as_it_stood)
+{
+    const cut_short_case &row = GetParam();
     mpz_t n, rest;
     mpz_inits(n, rest, nullptr);
     mpz_ui_pow_ui(rest, 3, 60000);
@@ -339,32 +357,41 @@ TEST(process, a_signal_ends_a_step_that_cannot_stop)
     mpz_mul_ui(n, rest, 12);
     const std::string n_text = big_text(n), rest_text = big_text(rest);
     mpz_clears(n, rest, nullptr);
-    const struct {
-        std::vector<std::string> options;
-        std::string line; // of the number at work
-    } rows[] = {
-        {{"-j1"}, n_text + ": 2 2 3 (" + rest_text + ")\n"},
-        {{"-j2"}, n_text + ": 2 2 3 (" + rest_text + ")\n"},
-        {{"-j1", "--json"}, "\"untested_parts\":[{\"exponent\":1,\"value\":\"" + rest_text + "\"}]"},
-    };
-    for (const auto &row : rows) {
-        std::vector<std::string> args = row.options;
-        args.insert(args.end(), {"561", "12*(3^60000+2)"});
-        bool json = row.options.size() > 1;
-        signalled_result r = signalled_run(args, json ? "\"number\":\"561\"" : "561: 3 11 17\n", 1000, SIGINT);
-        const std::string which = row.options.back();
-        ASSERT_TRUE(WIFSIGNALED(r.status)) << which << " " << r.status;
-        EXPECT_EQ(WTERMSIG(r.status), SIGINT) << which << ": still at work 30 s after the signal";
-        if (json) {
-            std::size_t second = r.out.find('\n') + 1;
-            EXPECT_NE(r.out.find("\"interrupted\":true", second), std::string::npos) << which;
-            EXPECT_NE(r.out.find(row.line, second), std::string::npos) << which;
-            EXPECT_EQ(r.out.find('\n', second), r.out.size() - 1) << which;
-        } else {
-            EXPECT_EQ(r.out, "561: 3 11 17\n" + row.line) << which;
-        }
+    const std::string line = n_text + ": 2 2 3 (" + rest_text + ")\n"; // of the number at work
+
+    std::vector<std::string> args = row.options;
+    args.insert(args.end(), {"561", "12*(3^60000+2)"});
+    bool json = row.options.back() == "--json";
+    signalled_result r = signalled_run(args, json ? "\"number\":\"561\"" : "561: 3 11 17\n", 1000, row.signo);
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status;
+    EXPECT_EQ(WTERMSIG(r.status), row.signo) << "still at work 30 s after the signal";
+    if (json) {
+        std::size_t second = r.out.find('\n') + 1;
+        EXPECT_NE(r.out.find("\"interrupted\":true", second), std::string::npos);
+        EXPECT_NE(r.out.find("\"expression\":\"12*(3^60000+2)\"", second), std::string::npos);
+        EXPECT_NE(r.out.find("\"untested_parts\":[{\"exponent\":1,\"value\":\"" + rest_text + "\"}]", second),
+                  std::string::npos);
+        EXPECT_EQ(r.out.find('\n', second), r.out.size() - 1);
+    } else if (row.options.back() == "--kind") {
+        // 561's kind line, then the number cut short without one.
+        std::size_t second = r.out.find('\n') + 1, third = r.out.find('\n', second) + 1;
+        EXPECT_EQ(r.out.substr(0, second), "561: 3 11 17\n");
+        EXPECT_EQ(r.out.compare(second, 13, "kind of 561: "), 0);
+        EXPECT_EQ(r.out.substr(third), line);
+    } else {
+        EXPECT_EQ(r.out, "561: 3 11 17\n" + line);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(process, step_that_cannot_stop,
+                         ::testing::Values(cut_short_case{"one_worker", {"-j1"}, SIGINT},
+                                           cut_short_case{"a_batch", {"-j2"}, SIGINT},
+                                           cut_short_case{"json", {"-j1", "--json"}, SIGINT},
+                                           cut_short_case{"sigterm", {"-j1"}, SIGTERM},
+                                           cut_short_case{"kind", {"-j1", "--kind"}, SIGINT}),
+                         [](const ::testing::TestParamInfo<cut_short_case> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // Ctrl-C while the command waits for more input on an open pipe ends it
 // at once by the signal, with the lines already printed; no number is at

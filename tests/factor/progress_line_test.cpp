@@ -69,6 +69,13 @@ const line_case line_cases[] = {
      7,
      "brovanten-factor: part 1 of 1 (4096 bits), matrix N-1 test 1, attempt 2 of 22, power 40%, "
      "about 2 min left"},
+    // Attempts 1 and 2 at 0 and 1: 21 s for the 21 left, and attempt 2 has
+    // run 29 s already. The pace still tells the time left: none.
+    {"attempts past their pace",
+     {{0, {factor_event::test, 1, 1, 4096, "strong base 2", round_unit::test, 1, 1, 0, 22}},
+      {1, {factor_event::test, 1, 1, 4096, "strong base 3", round_unit::test, 2, 2, 0, 22}}},
+     30,
+     "brovanten-factor: part 1 of 1 (4096 bits), strong base 3 test 2, attempt 2 of 22, about 0 s left"},
     // The first attempt of a part, a single power of 330000 bits: no pace
     // yet, so how long it has run.
     {"the first attempt, without a pace",
@@ -79,6 +86,12 @@ const line_case line_cases[] = {
      {{0, {factor_event::test, 1, 1, 330000, "strong base 2", round_unit::test, 1, 1, 0, 22}}},
      0.9,
      "brovanten-factor: part 1 of 1 (330000 bits), strong base 2 test 1, attempt 1 of 22"},
+    // Its step began 10 s before the attempt: 5.2 s of the attempt itself.
+    {"the first attempt, after the start of its step",
+     {{0, {factor_event::step, 1, 1, 330000, "strong tests", round_unit::none, 0, 0, 0, 0}},
+      {10, {factor_event::test, 1, 1, 330000, "strong base 2", round_unit::test, 1, 1, 0, 22}}},
+     15.2,
+     "brovanten-factor: part 1 of 1 (330000 bits), strong base 2 test 1, attempt 1 of 22, 6 s so far"},
     // A step that tells nothing of its progress: how long it has run.
     {"a step without progress",
      {{0, {factor_event::step, 2, 3, 700, "Pollard p-1", round_unit::none, 0, 0, 0, 0}}},
