@@ -137,13 +137,14 @@ def main():
     if large:
         large_plot = (f"'{os.path.join(args.out, 'threads-large.dat')}' using 1:2 with linespoints "
                       f"title 'one number of {max(b for b, _, _, _ in large)} bits', ")
+    # Two lines at most, each short enough for the picture's width.
     title = f"brovanten-factor -j: a batch of {args.count} Chernick numbers of {args.bits} bits"
     if large:
-        title += f", and one number of {max(b for b, _, _, _ in large)} bits at a time"
+        title += f",\\nand one number of {max(b for b, _, _, _ in large)} bits at a time"
     subprocess.run(["gnuplot"], check=True, text=True, input=f"""
-set terminal pngcairo size 760,420 noenhanced
+set terminal pngcairo size 800,460 noenhanced
 set output '{os.path.join(args.out, "threads.png")}'
-set title '{title}'
+set title "{title}"
 set xlabel 'threads (-j)'
 set ylabel 'speed-up over -j 1'
 set key top left
