@@ -14,7 +14,6 @@ void factor_workspace_init(factor_workspace &w)
     w.cores = nullptr;
     w.stop = false;
     w.look_ahead = {};
-    w.checkpoint_kept = false;
 }
 
 void factor_workspace_clear(factor_workspace &w)
@@ -33,19 +32,18 @@ void checkpoint_keep(factor_workspace &w)
 {
     std::lock_guard<std::mutex> hold(w.checkpoint_lock);
     parts_copy(w.checkpoint, w.parts);
-    w.checkpoint_kept = true;
 }
 
 void checkpoint_forget(factor_workspace &w)
 {
     std::lock_guard<std::mutex> hold(w.checkpoint_lock);
-    w.checkpoint_kept = false;
+    parts_clear(w.checkpoint);
 }
 
 bool checkpoint_take(factor_workspace &w, std::vector<factor_part> &parts)
 {
     std::lock_guard<std::mutex> hold(w.checkpoint_lock);
-    if (!w.checkpoint_kept)
+    if (w.checkpoint.empty())
         return false;
     parts_copy(parts, w.checkpoint);
     return true;

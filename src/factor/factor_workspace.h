@@ -50,9 +50,9 @@ struct factor_workspace {
     // checkpoint_bits began: such a step (one strong test of a number of
     // tens of thousands of digits) may not stop within the grace after a
     // signal, and then another thread prints this copy, under its lock.
+    // Empty when none is kept: a number under way has a part at least.
     std::mutex checkpoint_lock;
     std::vector<factor_part> checkpoint;
-    bool checkpoint_kept;
 };
 
 // A part this large may hold a step for seconds (a strong test of 16384
