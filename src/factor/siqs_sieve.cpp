@@ -220,6 +220,50 @@ u32 find_candidates(siqs_sieve_space &space, u32 from)
     return siqs_block_size;
 }
 
+// The hit of one bucket entry at a candidate, noted with the candidate's
+// index from its mark.
+inline void note_hit(std::vector<u32> &hits, const u8 *s, u32 entry, u32 start)
+{
+    hits.push_back(static_cast<u32>(s[entry & block_mask] & 0x7f) << 24 |
+                   (start + (entry >> siqs_block_bits)));
+}
+
+void collect_slice_hits(std::vector<u32> &hits, const u8 *s, const u32 *entry, u32 count,
+                        u32 start)
+{
+    for (u32 k = 0; k < count; ++k)
+        if (s[entry[k] & block_mask] & 0x80)
+            note_hit(hits, s, entry[k], start);
+}
+
+#if BROVANTEN_AVX2_BUILD
+// With a few candidates in the block, eight entries' positions are compared
+// with each candidate's at once, in place of a load of the block per entry.
+constexpr u32 compared_at_most = 4;
+
+BROVANTEN_TARGET_AVX2 void collect_slice_hits_avx2(std::vector<u32> &hits, const u8 *s,
+                                                   const u32 *entry, u32 count, u32 start,
+                                                   const u16 *candidates, u32 candidate_count)
+{
+    const __m256i mask = _mm256_set1_epi32(static_cast<int>(block_mask));
+    __m256i wanted[compared_at_most];
+    for (u32 c = 0; c < candidate_count; ++c)
+        wanted[c] = _mm256_set1_epi32(candidates[c]);
+    u32 k = 0;
+    for (; k + 8 <= count; k += 8) {
+        __m256i position = _mm256_and_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(entry + k)), mask);
+        __m256i equal = _mm256_cmpeq_epi32(position, wanted[0]);
+        for (u32 c = 1; c < candidate_count; ++c)
+            equal = _mm256_or_si256(equal, _mm256_cmpeq_epi32(position, wanted[c]));
+        auto found = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(equal)));
+        for (; found != 0; found &= found - 1)
+            note_hit(hits, s, entry[k + static_cast<u32>(__builtin_ctz(found))], start);
+    }
+    collect_slice_hits(hits, s, entry + k, count - k, start);
+}
+#endif
+
 // The large primes that divide the candidates' values, from the buckets:
 // an entry whose position is marked.
 void collect_hits(siqs_sieve_space &space, const siqs_sieve_setup &setup, u32 block)
@@ -227,16 +271,22 @@ void collect_hits(siqs_sieve_space &space, const siqs_sieve_setup &setup, u32 bl
     space.hits.clear();
     const u8 *s = space.block.data();
     const u32 slices = static_cast<u32>(setup.slices.size());
+#if BROVANTEN_AVX2_BUILD
+    const auto candidate_count = static_cast<u32>(space.candidates.size());
+    const bool compare = candidate_count <= compared_at_most && cpu_has_avx2();
+#endif
     for (u32 sl = 0; sl < slices; ++sl) {
         u32 count;
         const u32 *entry = bucket_of(space, slices, block, sl, count);
         u32 start = setup.slices[sl].start;
-        for (u32 k = 0; k < count; ++k) {
-            u8 mark = s[entry[k] & block_mask];
-            if (mark & 0x80)
-                space.hits.push_back(static_cast<u32>(mark & 0x7f) << 24 |
-                                     (start + (entry[k] >> siqs_block_bits)));
+#if BROVANTEN_AVX2_BUILD
+        if (compare) {
+            collect_slice_hits_avx2(space.hits, s, entry, count, start, space.candidates.data(),
+                                    candidate_count);
+            continue;
         }
+#endif
+        collect_slice_hits(space.hits, s, entry, count, start);
     }
 }
 
@@ -363,16 +413,20 @@ void examine(siqs_relation_batch &batch, siqs_sieve_space &space, const siqs_sie
         return;
     u64 rest = mpz_get_ui(space.g);
     u64 largest = fb.prime.back();
-    // Below the square of the largest base prime, or prime, it is one prime
-    // too large to keep.
-    if (rest >= setup.double_bound || rest < largest * largest || word_is_prime(rest))
+    // Below the square of the largest base prime it is one prime too large
+    // to keep.
+    if (rest >= setup.double_bound || rest < largest * largest)
+        return;
+    // So it is if it passes a Fermat test to base 2: one test in place of a
+    // proof, since a rare composite passing it costs only its relation.
+    word_modulus m;
+    word_modulus_set(m, rest);
+    if (word_pow(m, word_to_form(m, 2), rest - 1) == m.one)
         return;
     // Two primes above the largest base prime: both are kept only when the
     // smaller is below the large-prime bound, which rho finds in about its
     // square root of steps; a walk of a few times that finds it or shows
     // there is nothing to keep.
-    word_modulus m;
-    word_modulus_set(m, rest);
     word_ring ring{m};
     u64 d = 0;
     if (!brent_walk(d, ring, m.one, u64{1}, setup.double_steps))
