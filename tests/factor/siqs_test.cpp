@@ -374,6 +374,48 @@ TEST(siqs_sieve, finds_every_value_smooth_over_the_base)
         expect_every_smooth_value_found(row.base, row.half);
 }
 
+// At the table's settings for 60 digits most blocks hold a few candidates,
+// whose large-prime hits the AVX2 build finds by comparing positions: both
+// builds must keep the same relations, in the same order, over several A.
+TEST(siqs_sieve, both_builds_keep_the_same_relations)
+{
+    // 397315791106790783154305526373 * 551326625399109057252623042117 (PARI/GP)
+    big n("219050774328684307877781499665600927303114199359812233251641"), d;
+    siqs_params p = siqs_params_for(mpz_sizeinbase(n.v, 2));
+    siqs_factor_base fb;
+    siqs_factor_base_init(fb);
+    ASSERT_TRUE(siqs_factor_base_build(fb, d.v, n.v, p.fb_size));
+    siqs_relation_batch batches[2];
+    for (bool avx2 : {true, false}) {
+        cpu_avx2_allow(avx2);
+        siqs_sieve_setup setup;
+        siqs_sieve_setup_make(setup, fb, n.v, p.half_interval, p.large_mult, p.double_large,
+                              p.threshold_bits);
+        siqs_sieve_space space;
+        siqs_sieve_space_init(space, setup);
+        siqs_a_chooser chooser;
+        ASSERT_TRUE(siqs_a_chooser_init(chooser, fb, setup.half_interval, 7));
+        std::vector<std::uint32_t> factors;
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(siqs_choose_a(factors, chooser, fb));
+            siqs_sieve_a(batches[avx2], space, setup, factors, nullptr, nullptr);
+        }
+        siqs_sieve_space_clear(space);
+    }
+    cpu_avx2_allow(true);
+    const siqs_relation_batch &vector = batches[1], &plain = batches[0];
+    EXPECT_GT(plain.relations.size(), 50u);
+    EXPECT_EQ(vector.candidates, plain.candidates);
+    ASSERT_EQ(vector.relations.size(), plain.relations.size());
+    EXPECT_EQ(vector.factors, plain.factors);
+    EXPECT_EQ(vector.limbs, plain.limbs);
+    for (std::size_t k = 0; k < plain.relations.size(); ++k) {
+        EXPECT_EQ(vector.relations[k].large1, plain.relations[k].large1) << k;
+        EXPECT_EQ(vector.relations[k].large2, plain.relations[k].large2) << k;
+    }
+    siqs_factor_base_clear(fb);
+}
+
 // Relations with one and two large primes, on a small base where there are
 // many of them: each large prime is a prime above the base and below the
 // bound, and Y^2 is the relation's product modulo N (worked out here).
