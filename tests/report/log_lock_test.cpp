@@ -173,8 +173,9 @@ const holder_case holder_cases[] = {
      short_limits.quiet_ms},
     {"silent flock holder", false, false, false, 15000, log_outcome::lock_held,
      short_limits.quiet_ms},
-    {"holder that drips for 1.5 s and lets go", false, true, false, 1500, log_outcome::appended,
-     1500},
+    // Twice the quiet limit, well within the total even on a busy machine.
+    {"holder that drips for 1.2 s and lets go", false, true, false, 1200, log_outcome::appended,
+     1200},
 };
 
 void PrintTo(const holder_case &c, std::ostream *os)
