@@ -223,6 +223,7 @@ void pool_start(attempt_pool &pool, int helpers, const attempt_setup &setup, spa
     pool.counts = {};
     for (int i = 0; i < helpers; ++i)
         pool.helpers.emplace_back(help, std::ref(pool));
+    pool.counts.helpers = pool.helpers.size();
 }
 
 void pool_stop(attempt_pool &pool)

@@ -26,6 +26,7 @@
 // taken: a slot that the step order passed over on its part, or work still
 // left at the close.
 struct pool_counts {
+    unsigned long helpers; // threads started for the number
     unsigned long computed;
     unsigned long taken;
     unsigned long thrown_away;

@@ -317,14 +317,27 @@ signalled_result signalled_run(const std::vector<std::string> &args, const std::
 // q - 1 and q + 1 each have a prime factor above 10^12) takes the sieve
 // about ten seconds; three seconds in, SIGINT ends it within a polynomial,
 // the number comes back whole in brackets, and the command ends by the
-// signal. A sieve that went on to the end would print both primes.
+// signal. A sieve that went on to the end would print both primes. With
+// --kind, 561 has its kind line and the number cut short has none: its
+// kind would be worked out from a factorisation that was not finished.
 TEST(process, a_signal_in_the_sieve_ends_it)
 {
     const std::string n = "3000000000000000000000000000000016190000000000000000000000000000013493";
-    signalled_result r = signalled_run({"-j1", "561", n}, "561: 3 11 17\n", 3000, SIGINT);
-    ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status << "\n" << r.out;
-    EXPECT_EQ(WTERMSIG(r.status), SIGINT);
-    EXPECT_EQ(r.out, "561: 3 11 17\n" + n + ": [" + n + "]\n");
+    for (bool kind : {false, true}) {
+        std::vector<std::string> args = {"-j1", "561", n};
+        if (kind)
+            args.insert(args.begin(), "--kind");
+        signalled_result r = signalled_run(args, "561: 3 11 17\n", 3000, SIGINT);
+        ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status << "\n" << r.out;
+        EXPECT_EQ(WTERMSIG(r.status), SIGINT);
+        std::size_t second = r.out.find('\n') + 1;
+        EXPECT_EQ(r.out.substr(0, second), "561: 3 11 17\n");
+        if (kind) {
+            EXPECT_EQ(r.out.compare(second, 13, "kind of 561: "), 0) << r.out;
+            second = r.out.find('\n', second) + 1;
+        }
+        EXPECT_EQ(r.out.substr(second), n + ": [" + n + "]\n") << (kind ? "--kind" : "");
+    }
 }
 
 // A step that cannot stop inside (one strong test of 12 (3^60000 + 2), a

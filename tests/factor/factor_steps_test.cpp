@@ -311,6 +311,41 @@ TEST(factor_steps, a_root_goes_on_from_the_attempts_of_its_power)
     EXPECT_EQ(parts_text(f.w.parts), root + "^2? ");
 }
 
+// N itself, left whole by trial division, takes two strong tests before
+// its primality check: a prime above 2^64 is checked after the second;
+// psi_13 (Zhang), a strong pseudoprime to the bases 2 to 41, passes the
+// first and is split by the second, to a random base, with no check of N.
+TEST(factor_steps, n_takes_two_strong_tests_before_its_primality_check)
+{
+    const struct {
+        std::string n;
+        const char *steps;
+    } rows[] = {
+        {prime_above(99), "strong base 2; strong; primality; prime; "},
+        {"3317044064679887385961981", "strong base 2; strong; split; "},
+    };
+    for (const auto &row : rows) {
+        big n(row.n);
+        const std::size_t n_bits = mpz_sizeinbase(n, 2);
+        std::string steps;
+        factor_observer record = [&](const factor_note &note) {
+            if (note.bits != n_bits)
+                return;
+            if (note.event == factor_event::test)
+                steps += std::string(note.method) + "; ";
+            else if (note.event == factor_event::step && std::string(note.method) == "primality")
+                steps += "primality; ";
+            else if (note.event == factor_event::prime)
+                steps += "prime; ";
+            else if (note.event == factor_event::split)
+                steps += "split; ";
+        };
+        workspace_fixture f;
+        EXPECT_TRUE(factorize(f.w, n, 1, attempts_only(4, 0), record)) << row.n;
+        EXPECT_EQ(steps, row.steps) << row.n;
+    }
+}
+
 // The attempts on a part are counted from 1 to the budget's total, the
 // matrix powers with the attempt they belong to: a product of two 100-bit
 // primes that no test splits takes every one of 4 strong and 2 matrix tests.

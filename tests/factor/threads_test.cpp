@@ -139,6 +139,26 @@ TEST(threads, helpers_come_from_the_spare_cores)
     EXPECT_EQ(w.parts.size(), k.primes.size());
 }
 
+// Helpers start from parallel_min_bits (2048) on: 2^2046 has 2047 bits,
+// 2^2047 has 2048. The size alone decides, so powers of two will do.
+TEST(threads, helpers_start_at_2048_bits)
+{
+    const struct {
+        unsigned long exponent;
+        unsigned threads;
+        unsigned long helpers;
+    } rows[] = {{2046, 2, 0}, {2047, 2, 1}, {2047, 1, 0}, {2047, 4, 3}, {4096, 3, 2}};
+    workspace_fixture f;
+    for (const auto &row : rows) {
+        big n;
+        mpz_ui_pow_ui(n.v, 2, row.exponent);
+        f.w.threads = row.threads;
+        EXPECT_TRUE(factorize(f.w, n.v, 1));
+        EXPECT_EQ(f.w.look_ahead.helpers, row.helpers)
+            << "2^" << row.exponent << ", " << row.threads << " threads";
+    }
+}
+
 TEST(threads, command_output_and_steps_do_not_depend_on_threads)
 {
     known_number k = from_bench_file("Carmichael number of 84 primes", "erdos-2253.txt");

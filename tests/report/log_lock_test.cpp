@@ -173,9 +173,10 @@ const holder_case holder_cases[] = {
      short_limits.quiet_ms},
     {"silent flock holder", false, false, false, 15000, log_outcome::lock_held,
      short_limits.quiet_ms},
-    // Twice the quiet limit, well within the total even on a busy machine.
+    // Twice the quiet limit, well within the total even on a busy machine;
+    // the holder's time starts a little before the run's wait does.
     {"holder that drips for 1.2 s and lets go", false, true, false, 1200, log_outcome::appended,
-     1200},
+     1000},
 };
 
 void PrintTo(const holder_case &c, std::ostream *os)
