@@ -3,7 +3,7 @@
 
 #include "factor/siqs_params.h"
 #include "factor/rho_walk.h"
-#include "factor/word_prime.h"
+#include "factor/word_montgomery.h"
 
 #include <algorithm>
 #include <cmath>
@@ -273,7 +273,8 @@ void collect_hits(siqs_sieve_space &space, const siqs_sieve_setup &setup, u32 bl
     const u32 slices = static_cast<u32>(setup.slices.size());
 #if BROVANTEN_AVX2_BUILD
     const auto candidate_count = static_cast<u32>(space.candidates.size());
-    const bool compare = candidate_count <= compared_at_most && cpu_has_avx2();
+    const bool compare =
+        candidate_count >= 1 && candidate_count <= compared_at_most && cpu_has_avx2();
 #endif
     for (u32 sl = 0; sl < slices; ++sl) {
         u32 count;
