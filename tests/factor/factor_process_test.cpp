@@ -317,26 +317,47 @@ signalled_result signalled_run(const std::vector<std::string> &args, const std::
 // q - 1 and q + 1 each have a prime factor above 10^12) takes the sieve
 // about ten seconds; three seconds in, SIGINT ends it within a polynomial,
 // the number comes back whole in brackets, and the command ends by the
-// signal. A sieve that went on to the end would print both primes. With
-// --kind, 561 has its kind line and the number cut short has none: its
-// kind would be worked out from a factorisation that was not finished.
+// signal. A sieve that went on to the end would print both primes.
+// With --kind, 561 has its kind line and the number cut short has none:
+// its kind would be worked out from a factorisation that was not finished.
+// With --prove, a prime found before the cut is not proven: P q r with
+// P = 1180591620717411315773 and q - 1, r - 1 below 30000-smooth (PARI/GP),
+// so p - 1 takes out q r, P passes its check and q r goes to the sieve.
 TEST(process, a_signal_in_the_sieve_ends_it)
 {
     const std::string n = "3000000000000000000000000000000016190000000000000000000000000000013493";
-    for (bool kind : {false, true}) {
-        std::vector<std::string> args = {"-j1", "561", n};
-        if (kind)
-            args.insert(args.begin(), "--kind");
-        signalled_result r = signalled_run(args, "561: 3 11 17\n", 3000, SIGINT);
+    const std::string pqr = "213730862627163563067751071038419068964988858340221850896162"
+                            "209408479544660432406344092579413";
+    const struct {
+        const char *name;
+        std::vector<std::string> args;
+        std::vector<std::string> second_line_has; // empty: the number in brackets
+    } rows[] = {
+        {"text", {"-j1", "561", n}, {}},
+        {"--kind", {"--kind", "-j1", "561", n}, {}},
+        {"--json --prove",
+         {"--json", "--prove", "-j1", "561", pqr},
+         {"\"factors\":[{\"exponent\":1,\"prime\":\"1180591620717411315773\",\"proven\":false}]",
+          "\"interrupted\":true"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        signalled_result r = signalled_run(row.args, "\n", 3000, SIGINT);
         ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status << "\n" << r.out;
         EXPECT_EQ(WTERMSIG(r.status), SIGINT);
         std::size_t second = r.out.find('\n') + 1;
-        EXPECT_EQ(r.out.substr(0, second), "561: 3 11 17\n");
-        if (kind) {
+        if (row.name == std::string("--kind")) {
+            EXPECT_EQ(r.out.substr(0, second), "561: 3 11 17\n");
             EXPECT_EQ(r.out.compare(second, 13, "kind of 561: "), 0) << r.out;
             second = r.out.find('\n', second) + 1;
         }
-        EXPECT_EQ(r.out.substr(second), n + ": [" + n + "]\n") << (kind ? "--kind" : "");
+        if (row.second_line_has.empty()) {
+            EXPECT_EQ(r.out.substr(second), n + ": [" + n + "]\n");
+            continue;
+        }
+        EXPECT_EQ(r.out.find('\n', second), r.out.size() - 1) << r.out;
+        for (const std::string &part : row.second_line_has)
+            EXPECT_NE(r.out.find(part, second), std::string::npos) << part << "\n" << r.out;
     }
 }
 
