@@ -3,7 +3,15 @@
 #include "support/factor_harness.h"
 #include "support/harness.h"
 
+#include "factor/batch.h"
+#include "factor/input_tokens.h"
+#include "factor/prime_proof.h"
+#include "factor/progress.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <regex>
 
@@ -71,6 +79,60 @@ TEST(batch, threads_keep_the_output_of_one_by_default)
             EXPECT_EQ(r.err, first.err) << threads;
             EXPECT_EQ(r.status, 0) << threads;
         }
+    }
+}
+
+prime_proof nothing_above_a_word(const mpz_t p)
+{
+    return mpz_fits_ulong_p(p) ? prime_proof::word_bases : prime_proof::failed;
+}
+
+// With -v a batch keeps each number's steps and messages together, in the
+// order one number alone prints them: the steps as they happen, then the
+// message of a prime whose proof failed (3 (2^127 - 1), with a prover that
+// proves nothing above a word).
+TEST(batch, verbose_steps_come_before_the_messages_of_their_number)
+{
+    const char *n = "510423550381407695195061911147652317181";
+    job_settings settings{1, false, false, 100, 1, nullptr, default_budget, nothing_above_a_word, 0};
+
+    char *steps = nullptr;
+    std::size_t size = 0;
+    std::FILE *stream = open_memstream(&steps, &size);
+    factor_worker w;
+    factor_worker_init(w);
+    progress_view view;
+    progress_start(view, stream, true, false);
+    number_job alone;
+    token_from_argument(alone.token, n);
+    run_number_job(alone, w, settings, view);
+    progress_finish(view);
+    std::fclose(stream);
+    factor_worker_clear(w);
+    std::string expected = std::string(steps, size) + alone.err;
+    std::free(steps);
+    ASSERT_NE(alone.err.find("failed its primality proof"), std::string::npos) << alone.err;
+    ASSERT_GT(size, 0u);
+
+    for (unsigned threads : {1u, 2u}) {
+        std::vector<std::string> tokens = {"561", n, "1105"};
+        std::size_t next = 0;
+        std::vector<std::string> errs;
+        run_batch(
+            threads, settings, true,
+            [&](input_token &t, const wait_hook &) {
+                if (next == tokens.size())
+                    return false;
+                token_from_argument(t, tokens[next++].c_str());
+                return true;
+            },
+            [&](const number_job &job) {
+                errs.push_back(job.err);
+                return true;
+            },
+            [] { return true; });
+        ASSERT_EQ(errs.size(), 3u) << threads;
+        EXPECT_EQ(errs[1], expected) << threads;
     }
 }
 

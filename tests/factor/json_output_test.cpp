@@ -153,9 +153,11 @@ TEST(json_output, kind_object)
     EXPECT_EQ(lines[1]["kind"]["prime"], true);
     EXPECT_EQ(lines[2]["kind"]["prime"], false);
     EXPECT_EQ(lines[2]["kind"]["composite"], false);
-    // An incomplete factorisation: the criteria and liars are null.
-    EXPECT_EQ(lines[3]["kind"]["carmichael"], nullptr);
-    EXPECT_EQ(lines[3]["kind"]["fermat_liars"], nullptr);
+    // An incomplete factorisation: the criteria, the liars and their
+    // shares are null.
+    for (const char *field : {"squarefree", "carmichael", "lucas_carmichael", "phi",
+                              "fermat_liars", "strong_liars", "fermat_share", "strong_share"})
+        EXPECT_EQ(lines[3]["kind"][field], nullptr) << field;
     EXPECT_EQ(lines[3]["kind"]["fermat_bases"], json::array());
 }
 

@@ -246,6 +246,19 @@ TEST(kind, line_of_561)
               "none (none of the prime bases below 100); fails the screening (divisible by 3)\n"
               "1:\n"
               "kind of 1: one, neither prime nor composite\n");
+    // Zero has its own word; a factorisation left in brackets: squarefree
+    // unknown, while its known prime 7 breaks both criteria
+    // (y + 1 = 4 mod 8, y - 1 = 4 mod 6; gp), the liars unknown.
+    r = run_factor({"--kind", "--effort=0", "0", "2326148992623607337386213075571309171"});
+    EXPECT_EQ(r.out,
+              "0:\n"
+              "kind of 0: zero, neither prime nor composite\n"
+              "2326148992623607337386213075571309171: 7 [332306998946229619626601867938758453]\n"
+              "kind of 2326148992623607337386213075571309171: composite; squarefree: unknown; "
+              "not Carmichael (7 - 1 does not divide N - 1); not Lucas-Carmichael (7 + 1 does not "
+              "divide N + 1); liars: unknown; Fermat pseudoprime to bases none (none of the prime "
+              "bases below 100); strong pseudoprime to bases none (none of the prime bases below "
+              "100); fails the screening (divisible by 7)\n");
     r = run_factor({"--bases=12", "341"});
     EXPECT_NE(r.out.find("Fermat pseudoprime to bases 2 (2 of the prime bases below 12)"),
               std::string::npos)
