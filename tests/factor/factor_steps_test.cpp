@@ -427,4 +427,31 @@ TEST(factor_steps, rho_before_the_sieve_takes_out_small_factors_only)
     }
 }
 
+// A step on a part of 16384 bits or more first keeps a copy of the parts,
+// for a signal that comes while it cannot stop; below, none is kept. Here
+// the step is trial division on N = 3 * 2^(bits - 2) itself.
+TEST(factor_steps, a_copy_of_the_parts_is_kept_from_16384_bits)
+{
+    const struct {
+        unsigned long bits;
+        bool kept;
+    } rows[] = {{16383, false}, {16384, true}, {16385, true}};
+    for (const auto &row : rows) {
+        big n;
+        mpz_ui_pow_ui(n.v, 2, row.bits - 2);
+        mpz_mul_ui(n.v, n.v, 3);
+        ASSERT_EQ(mpz_sizeinbase(n.v, 2), row.bits);
+        workspace_fixture f;
+        EXPECT_TRUE(factorize(f.w, n.v, 1));
+        std::vector<factor_part> copy;
+        EXPECT_EQ(checkpoint_take(f.w, copy), row.kept) << row.bits;
+        // The parts as trial division found them: N whole.
+        if (row.kept) {
+            ASSERT_EQ(copy.size(), 1u) << row.bits;
+            EXPECT_EQ(mpz_cmp(copy[0].value, n.v), 0) << row.bits;
+        }
+        parts_clear(copy);
+    }
+}
+
 } // namespace
