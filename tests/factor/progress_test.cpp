@@ -63,6 +63,31 @@ TEST(progress, verbose_counts)
     EXPECT_EQ(r.out, factor_line(n, primes));
 }
 
+// Each split says the test that found it by its own number and the count
+// of divisors of that step alone.
+TEST(progress, verbose_names_the_test_that_split)
+{
+    const struct {
+        const char *n, *seed, *said;
+    } rows[] = {
+        // The Carmichael number 64919443 * 74193649 * 102016267: the second
+        // strong test of part 1 splits off one prime, then rho finds the
+        // two primes of the 53-bit rest.
+        {"491372609257029241186369", "1",
+         "  part 1 of 1 (79 bits): strong test 2 found 1 divisor\n"
+         "  part 1 of 2 (53 bits): word-size rho found 2 divisors\n"},
+        // psi_13, a strong pseudoprime to every prime base up to 37: with
+        // this seed the random bases of slots 2 and 4 miss, and the first
+        // matrix test, which has every fifth slot, splits it.
+        {"3317044064679887385961981", "27",
+         "  part 1 of 1 (82 bits): matrix test 1 found 1 divisor\n"},
+    };
+    for (const auto &row : rows) {
+        cli_result r = run_factor({"-v", "-s", row.seed, row.n});
+        EXPECT_NE(r.err.find(row.said), std::string::npos) << r.err;
+    }
+}
+
 // A count of none is plural: 2^128 + 51 is prime (PARI/GP), so no prime
 // below 100000 divides it.
 TEST(progress, verbose_counts_none_as_plural)
