@@ -152,4 +152,27 @@ TEST(process, record_stamped_with_the_calendar_clock)
     EXPECT_LE(year, local.tm_year + 1901) << parsed.records[0].stamp;
 }
 
+// The rows above link the number file and the log to devices. Clearing a
+// scratch folder must leave what its links point to as it was: run as
+// root, a chmod through the link to /dev/null once took the device from
+// every other user of the machine.
+TEST(process, clearing_a_scratch_folder_leaves_the_targets_of_its_links)
+{
+    char target[] = "/tmp/brovanten-link-target-XXXXXX";
+    int fd = mkstemp(target);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fchmod(fd, 0640), 0);
+    close(fd);
+    {
+        scratch_dir dir;
+        ASSERT_EQ(symlink(target, "number.fic"), 0);
+        ASSERT_EQ(mkdir("inner", 0755), 0);
+        ASSERT_EQ(symlink(target, "inner/results.fic"), 0);
+    }
+    struct stat st {};
+    ASSERT_EQ(stat(target, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    unlink(target);
+}
+
 } // namespace

@@ -25,10 +25,13 @@
 
 namespace {
 
-int remove_entry(const char *path, const struct stat *, int, struct FTW *)
+int remove_entry(const char *path, const struct stat *, int type, struct FTW *)
 {
     // Folders made read-only by a test must become writable to be emptied.
-    chmod(path, 0700);
+    // Only folders: chmod follows a link, and a test's link to /dev/null
+    // would take the device from every other user when run as root.
+    if (type == FTW_DP)
+        chmod(path, 0700);
     return std::remove(path);
 }
 
