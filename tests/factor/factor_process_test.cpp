@@ -427,6 +427,26 @@ INSTANTIATE_TEST_SUITE_P(process, step_that_cannot_stop,
                              return std::string(info.param.name);
                          });
 
+// Past the grace the output stays the in-order prefix: with both workers
+// in a step that cannot stop, 2^64 + 1 behind them never started, so 561,
+// done at once by the reader after it, is not printed either.
+TEST(process, a_late_signal_prints_nothing_past_a_number_never_started)
+{
+    mpz_t n, rest;
+    mpz_inits(n, rest, nullptr);
+    mpz_ui_pow_ui(rest, 3, 60000);
+    mpz_add_ui(rest, rest, 2);
+    mpz_mul_ui(n, rest, 12);
+    const std::string line = big_text(n) + ": 2 2 3 (" + big_text(rest) + ")\n";
+    mpz_clears(n, rest, nullptr);
+    signalled_result r = signalled_run({"-j2", "12*(3^60000+2)", "12*(3^60000+2)", "2^64+1", "561"},
+                                       "", 1000, SIGINT);
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status;
+    EXPECT_EQ(WTERMSIG(r.status), SIGINT);
+    EXPECT_EQ(r.out.compare(0, line.size(), line), 0) << r.out.substr(0, 200);
+    EXPECT_EQ(r.out.find("561:"), std::string::npos) << r.out.substr(r.out.size() - 100);
+}
+
 // Ctrl-C while the command waits for more input on an open pipe ends it
 // at once by the signal, with the lines already printed; no number is at
 // work, so there is neither a partial line nor a grace to wait out.
