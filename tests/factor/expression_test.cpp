@@ -50,6 +50,9 @@ const value_case value_cases[] = {
     {"(-1)^(10^5)", "1"},
     {"1^(10^999999)", "1"},
     {std::string(1000, '(') + "1" + std::string(1000, ')'), "1"},
+    // Four values of the largest size waiting at once, 4 * 3321928 bits:
+    // exactly what may be held.
+    {"2^3321927-(2^3321927-(2^3321927-2^3321927))", "0"},
 };
 
 class expression_values : public ::testing::TestWithParam<value_case> {};
@@ -91,6 +94,10 @@ const refusal_case refusal_cases[] = {
     {"10^999999*10", "too large: a value of more than 1000000 digits at character 10"},
     {"10^999999+9*10^999999", "too large: a value of more than 1000000 digits at character 10"},
     {"1" + std::string(1000000, '0'), "too large: a value of more than 1000000 digits at character 1000001"},
+    // The same four with a 1 waiting below them: one bit past what may be
+    // held, found at the last power's '^'.
+    {"1+(2^3321927-(2^3321927-(2^3321927-2^3321927)))",
+     "too large: the values waiting at once pass 13287712 bits at character 37"},
     // Syntax.
     {"", "not a valid expression: a number or '(' expected at the end"},
     {"(1", "not a valid expression: ')' expected at the end"},

@@ -81,6 +81,14 @@ TEST(progress, verbose_names_the_test_that_split)
         // matrix test, which has every fifth slot, splits it.
         {"3317044064679887385961981", "27",
          "  part 1 of 1 (82 bits): matrix test 1 found 1 divisor\n"},
+        // The Carmichael number 1300037411 * 11700336691 * 16900486331
+        // (gp: each p - 1 divides N - 1): base 3, the third strong test,
+        // splits off one prime; the composite piece goes on with the fourth
+        // strong test, not past the strong tests to a matrix test.
+        {"257071192111425191833400943331", "2",
+         "  part 1 of 1 (98 bits): strong base 3 test 3 found 1 divisor\n"
+         "  part 1 of 2 (34 bits) is prime\n"
+         "  part 2 of 2 (65 bits): strong test 4 found 1 divisor\n"},
     };
     for (const auto &row : rows) {
         cli_result r = run_factor({"-v", "-s", row.seed, row.n});
