@@ -176,6 +176,9 @@ const cli_case cli_cases[] = {
     {"only blanks", {}, std::string(30000, ' ') + "\n\t\n", "", 0, "", true},
     {"empty input", {}, "", "", 0, "", true},
     {"CR LF line ends", {}, "561\r\n1105\r\n", lines_561_1105, 0, "", false},
+    // Every white space byte of the C locale parts tokens, as in a file
+    // written by any editor; coreutils takes only blanks, tabs and line ends.
+    {"vertical tabs and form feeds between numbers", {}, "561\v1105\f", lines_561_1105, 0, "", false},
     {"a bad token among good ones", {}, "561 12x 1105\n", lines_561_1105, 2, not_a_number("'12x'"), true},
     {"a minus sign on standard input", {}, "-5 561\n", "561: 3 11 17\n", 2, not_a_number("'-5'"), true},
     // Arguments: one token each, after leading spaces.
