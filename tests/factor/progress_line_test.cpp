@@ -69,6 +69,16 @@ const line_case line_cases[] = {
      7,
      "brovanten-factor: part 1 of 1 (4096 bits), matrix N-1 test 1, attempt 2 of 22, power 40%, "
      "about 2 min left"},
+    // The same with attempt 2 said at its start and again as its power
+    // goes: the second note keeps the pace, 6 s an attempt, 21 left less
+    // the 2 s of this one, 124 s.
+    {"an attempt noted twice",
+     {{0, {factor_event::test, 1, 1, 4096, "strong base 2", round_unit::test, 1, 1, 0, 22}},
+      {6, {factor_event::test, 1, 1, 4096, "matrix N-1", round_unit::test, 1, 2, 0, 22}},
+      {7, {factor_event::power, 1, 1, 4096, "matrix N-1", round_unit::test, 1, 2, 0.5, 22}}},
+     8,
+     "brovanten-factor: part 1 of 1 (4096 bits), matrix N-1 test 1, attempt 2 of 22, power 50%, "
+     "about 2 min left"},
     // Attempts 1 and 2 at 0 and 1: 21 s for the 21 left, and attempt 2 has
     // run 29 s already. The pace still tells the time left: none.
     {"attempts past their pace",
