@@ -149,8 +149,10 @@ bool matrix_test(attempt_outcome &o, attempt_lane &l, const mpz_t m, const attem
     o.passed = false;
     rng_state draws;
     rng_seed(draws, static_cast<std::uint32_t>(seed ^ seed >> 32));
-    // Jacobi -1: at least one prime of m sees a non-square discriminant, so a
-    // part with two primes always splits (see select_matrix.h).
+    // Jacobi -1: the two primes of a two-prime part see discriminants of
+    // different kinds, without which the test could never tell them apart
+    // (see select_matrix.h); whether this draw does still depends on the
+    // orders modulo each prime.
     select_matrix(l.matrix.drawn, draws, m, l.matrix.select, -1);
     if (!fast_matrix_pow_mod(l.matrix.result, l.matrix.drawn, plus_one ? e.n_plus_1 : e.n_minus_1,
                              m, l.power, progress))
