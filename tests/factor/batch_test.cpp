@@ -5,7 +5,6 @@
 
 #include "factor/batch.h"
 #include "factor/input_tokens.h"
-#include "factor/prime_proof.h"
 #include "factor/progress.h"
 
 #include <gtest/gtest.h>
@@ -80,11 +79,6 @@ TEST(batch, threads_keep_the_output_of_one_by_default)
             EXPECT_EQ(r.status, 0) << threads;
         }
     }
-}
-
-prime_proof nothing_above_a_word(const mpz_t p)
-{
-    return mpz_fits_ulong_p(p) ? prime_proof::word_bases : prime_proof::failed;
 }
 
 // With -v a batch keeps each number's steps and messages together, in the

@@ -379,19 +379,38 @@ void PrintTo(const cut_short_case &c, std::ostream *os)
     *os << c.name;
 }
 
+// 3^60000 + 2, the rest of 12 (3^60000 + 2) after trial division: one
+// strong test of it outlasts the grace after a signal.
+std::string cut_short_rest()
+{
+    mpz_t rest;
+    mpz_init(rest);
+    mpz_ui_pow_ui(rest, 3, 60000);
+    mpz_add_ui(rest, rest, 2);
+    std::string text = big_text(rest);
+    mpz_clear(rest);
+    return text;
+}
+
+// The line of 12 (3^60000 + 2) cut short in that test.
+std::string cut_short_line()
+{
+    const std::string rest = cut_short_rest();
+    mpz_t n;
+    mpz_init_set_str(n, rest.c_str(), 10);
+    mpz_mul_ui(n, n, 12);
+    std::string line = big_text(n) + ": 2 2 3 (" + rest + ")\n";
+    mpz_clear(n);
+    return line;
+}
+
 class step_that_cannot_stop : public ::testing::TestWithParam<cut_short_case> {};
 
 TEST_P(step_that_cannot_stop, ends_by_the_signal_with_the_number_as_it_stood)
 {
     const cut_short_case &row = GetParam();
-    mpz_t n, rest;
-    mpz_inits(n, rest, nullptr);
-    mpz_ui_pow_ui(rest, 3, 60000);
-    mpz_add_ui(rest, rest, 2);
-    mpz_mul_ui(n, rest, 12);
-    const std::string n_text = big_text(n), rest_text = big_text(rest);
-    mpz_clears(n, rest, nullptr);
-    const std::string line = n_text + ": 2 2 3 (" + rest_text + ")\n"; // of the number at work
+    const std::string rest_text = cut_short_rest();
+    const std::string line = cut_short_line(); // of the number at work
 
     std::vector<std::string> args = row.options;
     args.insert(args.end(), {"561", "12*(3^60000+2)"});
@@ -432,13 +451,7 @@ INSTANTIATE_TEST_SUITE_P(process, step_that_cannot_stop,
 // done at once by the reader after it, is not printed either.
 TEST(process, a_late_signal_prints_nothing_past_a_number_never_started)
 {
-    mpz_t n, rest;
-    mpz_inits(n, rest, nullptr);
-    mpz_ui_pow_ui(rest, 3, 60000);
-    mpz_add_ui(rest, rest, 2);
-    mpz_mul_ui(n, rest, 12);
-    const std::string line = big_text(n) + ": 2 2 3 (" + big_text(rest) + ")\n";
-    mpz_clears(n, rest, nullptr);
+    const std::string line = cut_short_line();
     signalled_result r = signalled_run({"-j2", "12*(3^60000+2)", "12*(3^60000+2)", "2^64+1", "561"},
                                        "", 1000, SIGINT);
     ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status;

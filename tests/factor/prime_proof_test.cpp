@@ -69,11 +69,6 @@ TEST(prime_proof, strong_pseudoprimes_are_split)
     EXPECT_EQ(r.status, 0);
 }
 
-prime_proof nothing_above_a_word(const mpz_t p)
-{
-    return mpz_fits_ulong_p(p) ? prime_proof::word_bases : prime_proof::failed;
-}
-
 // A prime whose proof fails is composite after all: brackets, a message,
 // status 1; the primes that pass stay as they are.
 TEST(prime_proof, a_failed_proof_leaves_brackets)

@@ -141,3 +141,8 @@ std::string product(const std::vector<std::string> &factors)
     }
     return n.str();
 }
+
+prime_proof nothing_above_a_word(const mpz_t p)
+{
+    return mpz_fits_ulong_p(p) ? prime_proof::word_bases : prime_proof::failed;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "factor/factorize.h"
+#include "factor/prime_proof.h"
 
 #include <string>
 #include <vector>
@@ -57,3 +58,7 @@ std::string product(const std::vector<std::string> &factors);
 
 // "N: p1 p2 ...\n" with the primes sorted by value.
 std::string factor_line(const std::string &n, std::vector<std::string> primes);
+
+// A prover whose proofs fail above a word: a prime part that passed its
+// tests is then left in brackets with a message.
+prime_proof nothing_above_a_word(const mpz_t p);
