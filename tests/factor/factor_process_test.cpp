@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,13 +175,20 @@ struct terminal_run {
 };
 
 // Runs the binary with one of standard output and standard error on a
-// pseudo-terminal and the other in a file, standard input empty.
-terminal_run run_on_terminal(bool err_on_terminal, const std::vector<std::string> &args)
+// pseudo-terminal and the other in a file, standard input empty. The
+// terminal is `columns` wide, or has no size at all for 0.
+terminal_run run_on_terminal(bool err_on_terminal, const std::vector<std::string> &args,
+                             unsigned short columns = 0)
 {
     terminal_run got;
     int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0)
         return {"<no pseudo-terminal>", ""};
+    winsize size{};
+    size.ws_row = columns == 0 ? 0 : 24;
+    size.ws_col = columns;
+    if (ioctl(master, TIOCSWINSZ, &size) != 0)
+        return {"<no window size>", ""};
     std::string slave_name = ptsname(master);
     pid_t child = fork();
     if (child == 0) {
@@ -237,6 +245,23 @@ TEST(process, the_progress_line_follows_standard_error)
     terminal_run out_on_terminal = run_on_terminal(false, args);
     EXPECT_EQ(out_on_terminal.file, "");
     EXPECT_EQ(out_on_terminal.terminal, line + "\r\n"); // the terminal turns \n into \r\n
+
+    // The line is cut to the width of standard error's terminal, standard
+    // output being a file: 39 characters at most on 40 columns, so that it
+    // never wraps.
+    terminal_run narrow = run_on_terminal(true, args, 40);
+    EXPECT_EQ(narrow.file, line + "\n");
+    std::size_t shown = 0;
+    const std::string &t = narrow.terminal;
+    for (std::size_t end = t.find("\033[K"); end != std::string::npos; end = t.find("\033[K", end + 1)) {
+        std::size_t start = t.rfind('\r', end);
+        ASSERT_NE(start, std::string::npos) << t;
+        if (end == start + 1)
+            continue; // a clearing
+        ++shown;
+        EXPECT_LE(end - start - 1, 39u) << t.substr(start, end - start);
+    }
+    EXPECT_GT(shown, 0u) << t;
 }
 
 struct signalled_result {

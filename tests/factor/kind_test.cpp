@@ -259,6 +259,19 @@ TEST(kind, line_of_561)
               "divide N + 1); liars: unknown; Fermat pseudoprime to bases none (none of the prime "
               "bases below 100); strong pseudoprime to bases none (none of the prime bases below "
               "100); fails the screening (divisible by 7)\n");
+    // The square of that unsplit part: its power alone decides squarefree
+    // and both criteria, though the part is not known prime (gp:
+    // issquarefree 0, no prime base below 100 a Fermat liar, 3^N != 3).
+    r = run_factor({"--kind", "--effort=0", "332306998946229619626601867938758453^2"});
+    EXPECT_EQ(r.out,
+              "110427941548649453528946388410546193648497541534780102504930935078953209: "
+              "[332306998946229619626601867938758453] [332306998946229619626601867938758453]\n"
+              "kind of 110427941548649453528946388410546193648497541534780102504930935078953209: "
+              "composite; not squarefree; not Carmichael (332306998946229619626601867938758453^2 "
+              "divides N); not Lucas-Carmichael (332306998946229619626601867938758453^2 divides "
+              "N); liars: unknown; Fermat pseudoprime to bases none (none of the prime bases "
+              "below 100); strong pseudoprime to bases none (none of the prime bases below 100); "
+              "fails the screening (3^N mod N is not 3)\n");
     r = run_factor({"--bases=12", "341"});
     EXPECT_NE(r.out.find("Fermat pseudoprime to bases 2 (2 of the prime bases below 12)"),
               std::string::npos)
