@@ -74,6 +74,29 @@ TEST(factor_steps, the_general_methods_in_their_order)
     }
 }
 
+// A level of curves that finds nothing runs every one of its curves: the
+// 25 of 15 digits on the two 64-bit primes, numbered 1 to 25, each noted
+// with the level's count (the progress line's "curve 25 of 25").
+TEST(factor_steps, a_level_that_finds_nothing_runs_all_its_curves)
+{
+    big n{std::string(two_64_bit_primes)};
+    workspace_fixture f;
+    factor_budget b = default_budget;
+    b.ecm_digits = 15;
+    b.sieve_digits = 0;
+    b.pm1_b1 = b.pp1_b1 = 0;
+    std::string curves;
+    factor_observer record = [&curves](const factor_note &note) {
+        if (note.event == factor_event::curve)
+            curves += std::to_string(note.count) + "/" + std::to_string(note.of) + " ";
+    };
+    EXPECT_FALSE(factorize(f.w, n, 1, b, record));
+    std::string expected;
+    for (int curve = 1; curve <= 25; ++curve)
+        expected += std::to_string(curve) + "/25 ";
+    EXPECT_EQ(curves, expected);
+}
+
 // p - 1 is 2 times primes below 1000, p + 1 has a prime factor of 15
 // digits (PARI/GP: factor); q = nextprime(2^200 + 123456789), whose q - 1
 // and q + 1 have no such smooth part. Rho cannot reach the 65-bit p, the
@@ -429,19 +452,22 @@ TEST(factor_steps, rho_before_the_sieve_takes_out_small_factors_only)
 
 // A step on a part of 16384 bits or more first keeps a copy of the parts,
 // for a signal that comes while it cannot stop; below, none is kept. Here
-// the step is trial division on N = 3 * 2^(bits - 2) itself.
+// the step is trial division on N = 3 * 2^(bits - 2) itself. One worker
+// takes the numbers in turn, as in a batch: a number below the size after
+// one above it has no copy, so a signal could not print the larger one's
+// parts in its place.
 TEST(factor_steps, a_copy_of_the_parts_is_kept_from_16384_bits)
 {
     const struct {
         unsigned long bits;
         bool kept;
-    } rows[] = {{16383, false}, {16384, true}, {16385, true}};
+    } rows[] = {{16383, false}, {16384, true}, {16385, true}, {16383, false}};
+    workspace_fixture f;
     for (const auto &row : rows) {
         big n;
         mpz_ui_pow_ui(n.v, 2, row.bits - 2);
         mpz_mul_ui(n.v, n.v, 3);
         ASSERT_EQ(mpz_sizeinbase(n.v, 2), row.bits);
-        workspace_fixture f;
         EXPECT_TRUE(factorize(f.w, n.v, 1));
         std::vector<factor_part> copy;
         EXPECT_EQ(checkpoint_take(f.w, copy), row.kept) << row.bits;
