@@ -393,6 +393,23 @@ TEST(factor_steps, the_attempts_count_from_one_to_their_total)
     EXPECT_EQ(powers_elsewhere, 0u);
 }
 
+// The odd-numbered strong tests take the fixed bases 2, 3, 5 and 7 in
+// turn, each named by its base as -v shows it; the others and those past
+// base 7 take random bases.
+TEST(factor_steps, the_strong_tests_take_the_fixed_bases_in_turn)
+{
+    big n(product({prime_above(99), prime_above(99, 1ul << 30)}));
+    std::string tests;
+    factor_observer record = [&tests](const factor_note &note) {
+        if (note.event == factor_event::test)
+            tests += std::string(note.method) + "; ";
+    };
+    workspace_fixture f;
+    EXPECT_FALSE(factorize(f.w, n, 1, attempts_only(10, 0), record));
+    EXPECT_EQ(tests, "strong base 2; strong; strong base 3; strong; strong base 5; strong; "
+                     "strong base 7; strong; strong; strong; ");
+}
+
 // The line -v shows after the sieve, against facts of any sound run: no
 // more cycles than partial relations, more full relations and cycles than
 // base primes, at most a row per base prime and more columns than rows.
