@@ -4,7 +4,11 @@
 #include "support/factor_harness.h"
 #include "support/harness.h"
 
+#include "factor/progress.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -158,6 +162,50 @@ TEST(progress, progress_line_after_the_threshold)
     EXPECT_TRUE(starts_with(at_once.err, "\rbrovanten-factor: part 1 of 1 (200 bits), "))
         << at_once.err;
     EXPECT_EQ(at_once.err.substr(at_once.err.size() - 4), "\r\033[K");
+}
+
+// The line is cut to one column less than the terminal's width, so that it
+// never reaches the last column (where a terminal may wrap at once and the
+// next redraw lands on a new line). The first strong test of a 4096-bit
+// part makes a line of exactly 80 characters.
+TEST(progress, progress_line_cut_short_of_the_last_column)
+{
+    const std::string text =
+        "brovanten-factor: part 1 of 1 (4096 bits), strong base 2 test 1, attempt 1 of 22";
+    ASSERT_EQ(text.size(), 80u);
+    const struct {
+        int width;
+        std::size_t shown;
+    } rows[] = {{79, 78}, {80, 79}, {81, 80}, {0, 80}};
+    for (const auto &row : rows) {
+        std::FILE *err = std::tmpfile();
+        ASSERT_NE(err, nullptr);
+        progress_view view;
+        progress_start(view, err, false, true, 0);
+        view.width = row.width;
+        big n;
+        mpz_ui_pow_ui(n, 2, 4095);
+        factor_observer observe = progress_for_number(view, n);
+        observe({factor_event::test, 1, 1, 4096, "strong base 2", round_unit::test, 1, 1, 0, 22});
+        progress_number_done(view);
+        progress_finish(view);
+        std::rewind(err);
+        std::string written;
+        for (int c; (c = std::fgetc(err)) != EOF;)
+            written += static_cast<char>(c);
+        std::fclose(err);
+        // Every drawing shows the same text, then the line is cleared.
+        std::string drawn = "\r" + text.substr(0, row.shown) + "\033[K";
+        EXPECT_TRUE(starts_with(written, drawn)) << row.width << ": " << written;
+        for (std::size_t at = 0; at < written.size();) {
+            if (written.compare(at, 4, "\r\033[K") == 0) {
+                at += 4;
+                continue;
+            }
+            ASSERT_EQ(written.compare(at, drawn.size(), drawn), 0) << row.width << ": " << written;
+            at += drawn.size();
+        }
+    }
 }
 
 } // namespace
