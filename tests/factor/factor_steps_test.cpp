@@ -74,6 +74,23 @@ TEST(factor_steps, the_general_methods_in_their_order)
     }
 }
 
+// p - 1 that reaches every prime of the part at once gives back the part
+// itself, which splits nothing and is not said as a find: here p - 1 and
+// q - 1 are both 26000-smooth (PARI/GP: factor), so the part goes on whole
+// to p + 1 and the curves (which go with p - 1 and p + 1).
+TEST(factor_steps, p_minus_1_that_finds_the_whole_part_finds_nothing)
+{
+    big n{std::string("18718658918801573351205413972422680385239883165270482481")};
+    workspace_fixture f;
+    factor_budget b = default_budget;
+    b.ecm_digits = 15;
+    b.sieve_digits = 0;
+    std::string steps;
+    EXPECT_FALSE(factorize(f.w, n, 1, b, method_recorder(steps)));
+    EXPECT_EQ(steps, "Pollard-Brent rho; Pollard p-1; Williams p+1; ECM 15; stays composite; ");
+    EXPECT_EQ(parts_text(f.w.parts), "18718658918801573351205413972422680385239883165270482481^1? ");
+}
+
 // A level of curves that finds nothing runs every one of its curves: the
 // 25 of 15 digits on the two 64-bit primes, numbered 1 to 25, each noted
 // with the level's count (the progress line's "curve 25 of 25").

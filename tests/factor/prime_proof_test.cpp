@@ -34,6 +34,9 @@ TEST(prime_proof, each_kind_of_proof_and_composites_that_pass_strong_tests)
         // A strong liar to every prime base up to 41: exactly the bound of
         // the first-primes proof, so the next proof must see through it.
         {"psi_13", "3317044064679887385961981", prime_proof::failed},
+        // psi_12 = 399165290221 * 798330580441, a strong liar to every prime
+        // base up to 37 (PARI/GP) but not to 41: the last base counts.
+        {"psi_12", "318665857834031151167461", prime_proof::failed},
         {"a strong pseudoprime to base 2 below 2^64", "3825123056546413051", prime_proof::failed},
         // 1299709 * nextprime(2^100): an odd composite above that bound.
         {"an odd composite above 3.3e24", "1647576893972031807189878626716054977", prime_proof::failed},

@@ -54,6 +54,12 @@ const line_case line_cases[] = {
       {10, {factor_event::method_progress, 1, 1, 230, "sieve", round_unit::none, 0, 500, 0.25, 2000}}},
      10,
      "brovanten-factor: part 1 of 1 (230 bits), sieve, 500 of 2000 relations (25%), about 30 s left"},
+    // All the relations needed: nothing left to estimate.
+    {"the sieve's last relations",
+     {{0, {factor_event::step, 1, 1, 230, "sieve", round_unit::none, 0, 0, 0, 0}},
+      {10, {factor_event::method_progress, 1, 1, 230, "sieve", round_unit::none, 0, 2000, 1.0, 2000}}},
+     10,
+     "brovanten-factor: part 1 of 1 (230 bits), sieve, 2000 of 2000 relations (100%)"},
     {"trial division",
      {{0, {factor_event::step, 1, 1, 330000, "trial division", round_unit::none, 0, 0, 0, 0}},
       {4, {factor_event::method_progress, 1, 1, 330000, "trial division", round_unit::none, 0,
