@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -206,6 +209,35 @@ TEST(progress, progress_line_cut_short_of_the_last_column)
             at += drawn.size();
         }
     }
+}
+
+// Before its first note a number's line says its size in bits: a
+// 4096-bit number of 1234 digits, drawn by the ticker while no step has
+// spoken yet.
+TEST(progress, progress_line_before_the_first_note)
+{
+    std::FILE *err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    progress_view view;
+    progress_start(view, err, false, true, 0);
+    big n;
+    mpz_ui_pow_ui(n, 2, 4095);
+    progress_for_number(view, n);
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (bool shown = false; !shown && std::chrono::steady_clock::now() < give_up;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard<std::mutex> hold(view.lock);
+        shown = view.line_shown;
+    }
+    progress_number_done(view);
+    progress_finish(view);
+    std::rewind(err);
+    std::string written;
+    for (int c; (c = std::fgetc(err)) != EOF;)
+        written += static_cast<char>(c);
+    std::fclose(err);
+    EXPECT_TRUE(starts_with(written, "\rbrovanten-factor: part 1 of 1 (4096 bits), starting\033[K"))
+        << written;
 }
 
 } // namespace
