@@ -49,6 +49,25 @@ TEST(results_log, record_of_an_unsplit_number)
     EXPECT_EQ(read_file("results.fic"), header + prime_body);
 }
 
+// A new log is made with the permissions that the user's umask leaves,
+// as any file the user makes: shared with the group under umask 002.
+TEST(results_log, new_log_follows_the_umask)
+{
+    const struct {
+        mode_t mask, mode;
+    } rows[] = {{022, 0644}, {002, 0664}, {0, 0666}, {077, 0600}};
+    for (const auto &row : rows) {
+        scratch_dir dir;
+        write_file("number.fic", "100003");
+        mode_t before = umask(row.mask);
+        run_tool(1);
+        umask(before);
+        struct stat st {};
+        ASSERT_EQ(stat("results.fic", &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, row.mode) << std::oct << row.mask;
+    }
+}
+
 TEST(results_log, header_is_stamped_in_local_time)
 {
     time_zone tokyo("JST-9");
