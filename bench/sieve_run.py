@@ -11,7 +11,9 @@
    coreutils factor, outputs checked identical.
 
 Prints the Markdown tables and writes OUT/sieve.dat and OUT/sieve.png (time
-against digits, both tools, log scale).
+against digits, both tools, log scale). The sizes of a run replace theirs in
+an OUT/sieve.dat already there and the others stay, so the 80- and 90-digit
+rows can be run apart and join the picture.
 """
 import argparse
 import os
@@ -46,16 +48,26 @@ def median_or_none(values):
 def plot(rows, folder, cap, pari_up_to):
     # Every slot is drawn: a time, or a mark at the cap for a run that went
     # over it; PARI/GP's sizes past --pari-up-to are marked as not run.
+    # The sizes of this run replace theirs in the data already there; the
+    # others stay, so that the long rows can be run apart.
     data = os.path.join(folder, "sieve.dat")
+    lines = {}
+    if os.path.exists(data):
+        with open(data) as f:
+            for line in f:
+                if line.strip() and not line.startswith("#"):
+                    lines[int(line.split()[0])] = line
+    for r in rows:
+        ours = r["ours"] if r["ours"] is not None else -1
+        pari = r["pari"] if r["pari"] is not None else -1
+        if r["digits"] > pari_up_to:
+            pari = -2
+        lines[r["digits"]] = f"{r['digits']} {ours:.4f} {pari:.4f}\n"
     with open(data, "w") as f:
         f.write("# digits brovanten-factor PARI/GP (median seconds; -1: over the cap, "
                 "-2: not run)\n")
-        for r in rows:
-            ours = r["ours"] if r["ours"] is not None else -1
-            pari = r["pari"] if r["pari"] is not None else -1
-            if r["digits"] > pari_up_to:
-                pari = -2
-            f.write(f"{r['digits']} {ours:.4f} {pari:.4f}\n")
+        for digits in sorted(lines):
+            f.write(lines[digits])
     subprocess.run(["gnuplot"], check=True, text=True, input=f"""
 set terminal pngcairo size 900,600 noenhanced
 set output '{os.path.join(folder, "sieve.png")}'
