@@ -2,10 +2,13 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """The quadratic sieve's rows of docs/performance.md, whole process.
 
-1. Balanced semiprimes, three of each size from 40 to 90 digits (made with
+1. Balanced semiprimes, three of each size from 40 to 80 digits (made with
    PARI/GP from fixed seeds): the median time of brovanten-factor with -j 1
    against the median of PARI/GP's factor() timed inside gp, peak RSS of
-   each; a size whose run passes --cap is marked over the cap.
+   each; a size whose run passes --cap is marked over the cap. The
+   command's sieve takes parts of up to 85 digits: a larger size would be
+   left whole, so 90 digits is timed with the sieve alone
+   (build/bench/siqs_run).
 2. One 70-digit semiprime with -j 2 against -j 1.
 3. 10,000 random numbers from 2^64 to 2^80 on standard input against
    coreutils factor, outputs checked identical.
@@ -92,7 +95,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--tool", required=True)
     ap.add_argument("--out", required=True)
-    ap.add_argument("--digits", type=int, nargs="+", default=[40, 50, 60, 70, 80, 90])
+    ap.add_argument("--digits", type=int, nargs="+", default=[40, 50, 60, 70, 80])
     ap.add_argument("--count", type=int, default=3)
     ap.add_argument("--cap", type=float, default=900, help="seconds per run at most")
     ap.add_argument("--pari-up-to", type=int, default=80, help="PARI/GP only up to these digits")
