@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -167,6 +168,32 @@ TEST(progress, progress_line_after_the_threshold)
     EXPECT_EQ(at_once.err.substr(at_once.err.size() - 4), "\r\033[K");
 }
 
+// What a view on a terminal of `width` columns (0: unknown) writes for
+// 2^4095, a 4096-bit number of 1234 digits whose line shows at once;
+// `during` runs between the number's start and its end.
+std::string written_for_4096_bits(int width,
+                                  const std::function<void(progress_view &, const factor_observer &)> &during)
+{
+    std::FILE *err = std::tmpfile();
+    if (err == nullptr)
+        return "no temporary file";
+    progress_view view;
+    progress_start(view, err, false, true, 0);
+    view.width = width;
+    big n;
+    mpz_ui_pow_ui(n, 2, 4095);
+    factor_observer observe = progress_for_number(view, n);
+    during(view, observe);
+    progress_number_done(view);
+    progress_finish(view);
+    std::rewind(err);
+    std::string written;
+    for (int c; (c = std::fgetc(err)) != EOF;)
+        written += static_cast<char>(c);
+    std::fclose(err);
+    return written;
+}
+
 // The line is cut to one column less than the terminal's width, so that it
 // never reaches the last column (where a terminal may wrap at once and the
 // next redraw lands on a new line). The first strong test of a 4096-bit
@@ -181,22 +208,11 @@ TEST(progress, progress_line_cut_short_of_the_last_column)
         std::size_t shown;
     } rows[] = {{79, 78}, {80, 79}, {81, 80}, {0, 80}};
     for (const auto &row : rows) {
-        std::FILE *err = std::tmpfile();
-        ASSERT_NE(err, nullptr);
-        progress_view view;
-        progress_start(view, err, false, true, 0);
-        view.width = row.width;
-        big n;
-        mpz_ui_pow_ui(n, 2, 4095);
-        factor_observer observe = progress_for_number(view, n);
-        observe({factor_event::test, 1, 1, 4096, "strong base 2", round_unit::test, 1, 1, 0, 22});
-        progress_number_done(view);
-        progress_finish(view);
-        std::rewind(err);
-        std::string written;
-        for (int c; (c = std::fgetc(err)) != EOF;)
-            written += static_cast<char>(c);
-        std::fclose(err);
+        std::string written =
+            written_for_4096_bits(row.width, [](progress_view &, const factor_observer &observe) {
+                observe({factor_event::test, 1, 1, 4096, "strong base 2", round_unit::test, 1, 1, 0,
+                         22});
+            });
         // Every drawing shows the same text, then the line is cleared.
         std::string drawn = "\r" + text.substr(0, row.shown) + "\033[K";
         EXPECT_TRUE(starts_with(written, drawn)) << row.width << ": " << written;
@@ -211,31 +227,18 @@ TEST(progress, progress_line_cut_short_of_the_last_column)
     }
 }
 
-// Before its first note a number's line says its size in bits: a
-// 4096-bit number of 1234 digits, drawn by the ticker while no step has
-// spoken yet.
+// Before its first note a number's line says its size in bits, drawn by
+// the ticker while no step has spoken yet.
 TEST(progress, progress_line_before_the_first_note)
 {
-    std::FILE *err = std::tmpfile();
-    ASSERT_NE(err, nullptr);
-    progress_view view;
-    progress_start(view, err, false, true, 0);
-    big n;
-    mpz_ui_pow_ui(n, 2, 4095);
-    progress_for_number(view, n);
-    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (bool shown = false; !shown && std::chrono::steady_clock::now() < give_up;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::lock_guard<std::mutex> hold(view.lock);
-        shown = view.line_shown;
-    }
-    progress_number_done(view);
-    progress_finish(view);
-    std::rewind(err);
-    std::string written;
-    for (int c; (c = std::fgetc(err)) != EOF;)
-        written += static_cast<char>(c);
-    std::fclose(err);
+    std::string written = written_for_4096_bits(0, [](progress_view &view, const factor_observer &) {
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (bool shown = false; !shown && std::chrono::steady_clock::now() < give_up;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::lock_guard<std::mutex> hold(view.lock);
+            shown = view.line_shown;
+        }
+    });
     EXPECT_TRUE(starts_with(written, "\rbrovanten-factor: part 1 of 1 (4096 bits), starting\033[K"))
         << written;
 }
