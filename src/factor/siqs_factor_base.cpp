@@ -56,10 +56,11 @@ std::vector<unsigned long> odd_primes_for(unsigned size, unsigned long &bound)
 // Primes below these are left out of the sieve: they hit every few bytes
 // and add little to each, and division finds them at the candidates.
 constexpr u32 unsieved_below = 48;
-// Primes from this size on hit a block only a few times: they go through
-// the buckets, which pay the cost of setting up each prime once a
-// polynomial rather than once a block.
-constexpr u32 bucket_from = 1u << 13;
+// Primes from the block size on hit a block at most once a root: they go
+// through the buckets, which pay the cost of setting up each prime once a
+// polynomial rather than once a block. Below it, a prime's few hits go
+// straight into the block, which costs less than an entry in a bucket.
+constexpr u32 bucket_from = siqs_block_size;
 
 } // namespace
 
@@ -220,5 +221,7 @@ bool siqs_factor_base_build(siqs_factor_base &fb, mpz_t divisor, const mpz_t n, 
     };
     fb.first_sieved = first_at_least(unsieved_below);
     fb.first_large = first_at_least(bucket_from);
+    for (u32 k = 0; k < siqs_few_hit_ranges; ++k)
+        fb.first_few_hits[k] = first_at_least(siqs_block_size >> (k + 1));
     return true;
 }

@@ -11,6 +11,10 @@
 #include <gmp.h>
 #include <vector>
 
+// Ranges of base primes sieved without a branch on their hits (see
+// first_few_hits).
+inline constexpr unsigned siqs_few_hit_ranges = 4;
+
 struct siqs_factor_base {
     unsigned long multiplier;
     mpz_t kn;
@@ -22,8 +26,11 @@ struct siqs_factor_base {
     std::vector<std::uint32_t> limit;   // (2^32 - 1) / prime
     std::vector<std::uint8_t> logp;     // log2 of the prime, rounded
     // The primes from first_sieved on are sieved; those from first_large on
-    // (a few hits a block at most) through buckets.
+    // (above the block size, a hit a block at most) through buckets. From
+    // first_few_hits[k] on, a prime hits a block at most 2^(k + 1) times a
+    // root.
     std::uint32_t first_sieved, first_large;
+    std::uint32_t first_few_hits[siqs_few_hit_ranges];
 };
 
 void siqs_factor_base_init(siqs_factor_base &fb);

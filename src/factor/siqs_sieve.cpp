@@ -44,12 +44,51 @@ void for_ranges_without_a(const siqs_poly &poly, u32 from, u32 to, F &&run)
         run(at, to);
 }
 
+// Primes p from the block size / Hits on: a root hits a block at most Hits
+// times, the first Hits / 2 of them surely. The others are written to the
+// spare byte past the block when they miss, so that no branch depends on
+// where the root falls.
+template <u32 Hits>
+void sieve_few_hits(u8 *s, u32 *n1, u32 *n2, const u32 *prime, const u8 *logp, u32 from, u32 to)
+{
+    constexpr u32 sure = Hits / 2, end = siqs_block_size;
+    for (u32 i = from; i < to; ++i) {
+        u32 p = prime[i];
+        u8 lp = logp[i];
+        u32 a = n1[i], b = n2[i];
+        for (u32 k = 0; k < sure; ++k) {
+            s[a] += lp;
+            s[b] += lp;
+            a += p;
+            b += p;
+        }
+        for (u32 k = sure; k < Hits; ++k) {
+            s[a < end ? a : end] += lp;
+            a = a < end ? a + p : a;
+            s[b < end ? b : end] += lp;
+            b = b < end ? b + p : b;
+        }
+        n1[i] = a - end;
+        n2[i] = b - end;
+    }
+}
+
 void sieve_medium(siqs_sieve_space &space, const siqs_factor_base &fb, u32 from, u32 to)
 {
     u8 *s = space.block.data();
     u32 *n1 = space.next1.data(), *n2 = space.next2.data();
     const u32 *prime = fb.prime.data();
     const u8 *logp = fb.logp.data();
+    static_assert(siqs_few_hit_ranges == 4);
+    u32 at[siqs_few_hit_ranges];
+    for (u32 k = 0; k < siqs_few_hit_ranges; ++k)
+        at[k] = std::clamp(fb.first_few_hits[k], from, to);
+    sieve_few_hits<2>(s, n1, n2, prime, logp, at[0], to);
+    sieve_few_hits<4>(s, n1, n2, prime, logp, at[1], at[0]);
+    sieve_few_hits<8>(s, n1, n2, prime, logp, at[2], at[1]);
+    sieve_few_hits<16>(s, n1, n2, prime, logp, at[3], at[2]);
+    // Below that, the hits of a root are counted by the loop.
+    to = at[3];
     for (u32 i = from; i < to; ++i) {
         u32 p = prime[i];
         u8 lp = logp[i];
@@ -548,6 +587,31 @@ void siqs_sieve_space_clear(siqs_sieve_space &space)
     mpz_clears(space.g, space.y, space.t, space.two_b, nullptr);
 }
 
+void siqs_sieve_poly_begin(siqs_sieve_space &space, const siqs_sieve_setup &setup)
+{
+    const siqs_factor_base &fb = *setup.fb;
+    const siqs_poly &poly = space.poly;
+    fill_buckets(space, setup);
+    mpz_mul_2exp(space.two_b, poly.b, 1);
+    std::copy(poly.root1.begin() + fb.first_sieved, poly.root1.begin() + fb.first_large,
+              space.next1.begin() + fb.first_sieved);
+    std::copy(poly.root2.begin() + fb.first_sieved, poly.root2.begin() + fb.first_large,
+              space.next2.begin() + fb.first_sieved);
+}
+
+void siqs_sieve_block(siqs_sieve_space &space, const siqs_sieve_setup &setup, u32 block)
+{
+    const siqs_factor_base &fb = *setup.fb;
+    std::memset(space.block.data(), setup.start_value, siqs_block_size);
+    for_ranges_without_a(space.poly, fb.first_sieved, fb.first_large,
+                         [&](u32 from, u32 to) { sieve_medium(space, fb, from, to); });
+    apply_buckets(space, setup, block);
+    // A last block cut short: nothing past the interval's end counts.
+    u32 end = setup.length - block * siqs_block_size;
+    if (end < siqs_block_size)
+        std::memset(space.block.data() + end, 0, siqs_block_size - end);
+}
+
 void siqs_sieve_a(siqs_relation_batch &batch, siqs_sieve_space &space,
                   const siqs_sieve_setup &setup, const std::vector<u32> &a_factors,
                   const std::atomic<bool> *done, const std::atomic<bool> *stop)
@@ -569,21 +633,9 @@ void siqs_sieve_a(siqs_relation_batch &batch, siqs_sieve_space &space,
             siqs_poly_next(poly, fb, l, up);
             siqs_poly_move_roots(poly, fb, l, up, 2, size);
         }
-        fill_buckets(space, setup);
-        mpz_mul_2exp(space.two_b, poly.b, 1);
-        std::copy(poly.root1.begin() + fb.first_sieved, poly.root1.begin() + fb.first_large,
-                  space.next1.begin() + fb.first_sieved);
-        std::copy(poly.root2.begin() + fb.first_sieved, poly.root2.begin() + fb.first_large,
-                  space.next2.begin() + fb.first_sieved);
+        siqs_sieve_poly_begin(space, setup);
         for (u32 block = 0; block < setup.blocks; ++block) {
-            std::memset(space.block.data(), setup.start_value, siqs_block_size);
-            for_ranges_without_a(poly, fb.first_sieved, fb.first_large,
-                                 [&](u32 from, u32 to) { sieve_medium(space, fb, from, to); });
-            apply_buckets(space, setup, block);
-            // A last block cut short: nothing past the interval's end counts.
-            u32 end = setup.length - block * siqs_block_size;
-            if (end < siqs_block_size)
-                std::memset(space.block.data() + end, 0, siqs_block_size - end);
+            siqs_sieve_block(space, setup, block);
             // A block with more candidates than marks takes them in rounds,
             // each round's marks cleared before the next.
             for (u32 from = 0; from < siqs_block_size;) {

@@ -95,6 +95,13 @@ struct siqs_sieve_space {
 void siqs_sieve_space_init(siqs_sieve_space &space, const siqs_sieve_setup &setup);
 void siqs_sieve_space_clear(siqs_sieve_space &space);
 
+// The two stages of sieving space.poly (its roots set for this
+// polynomial), which siqs_sieve_a takes for each: the buckets filled and
+// the medium primes' first positions set, then each block in turn, from 0,
+// summed into space.block.
+void siqs_sieve_poly_begin(siqs_sieve_space &space, const siqs_sieve_setup &setup);
+void siqs_sieve_block(siqs_sieve_space &space, const siqs_sieve_setup &setup, std::uint32_t block);
+
 // Sieves every polynomial of the A whose factors are given, appending the
 // relations to batch. Stops early, between polynomials, once *done (the run
 // has enough) or *stop (the caller wants it) is set; either may be null.

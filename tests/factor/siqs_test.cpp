@@ -374,6 +374,104 @@ TEST(siqs_sieve, finds_every_value_smooth_over_the_base)
         expect_every_smooth_value_found(row.base, row.half);
 }
 
+// The block from `first` on as the sieve should leave it, each root worked
+// out from A and B alone: x = (-B +- sqrt(kN)) / A mod p, at position
+// x + M. Returns how many roots of primes below the block size land exactly
+// on the block's end.
+unsigned block_from_roots(std::vector<std::uint8_t> &expected, const siqs_factor_base &fb,
+                          const siqs_poly &poly, const siqs_sieve_setup &setup, std::uint32_t first)
+{
+    unsigned boundaries = 0;
+    std::fill(expected.begin(), expected.end(), setup.start_value);
+    for (std::uint32_t i = fb.first_sieved; i < fb.prime.size(); ++i) {
+        if (std::find(poly.a_factors.begin(), poly.a_factors.end(), i) != poly.a_factors.end())
+            continue;
+        const std::uint64_t p = fb.prime[i];
+        std::uint64_t a_inverse = 1, base = mpz_fdiv_ui(poly.a, p);
+        for (std::uint64_t e = p - 2; e != 0; e >>= 1, base = base * base % p)
+            if (e & 1)
+                a_inverse = a_inverse * base % p;
+        const std::uint64_t b = mpz_fdiv_ui(poly.b, p), t = fb.sqrt_kn[i];
+        for (std::uint64_t root : {(t + p - b) % p * a_inverse % p, (2 * p - t - b) % p * a_inverse % p}) {
+            std::uint64_t j = (root + setup.half_interval) % p;
+            j += first > j ? (first - j + p - 1) / p * p : 0;
+            boundaries += (first + siqs_block_size - j) % p == 0 && p < siqs_block_size;
+            for (; j < first + siqs_block_size && j < setup.length; j += p)
+                expected[j - first] = static_cast<std::uint8_t>(expected[j - first] + fb.logp[i]);
+        }
+    }
+    for (std::uint32_t j = setup.length - first; j < siqs_block_size; ++j)
+        expected[j] = 0;
+    return boundaries;
+}
+
+// Every byte of every block is the start value plus the logarithms of the
+// sieved primes with a root there, the roots worked out from A and B alone
+// (block_from_roots). The base reaches past 2M and the blocks hold the primes below the block size in
+// each range of hits a root may have (at most 16, 8, 4, 2 and more), those
+// through buckets below and above 2M, over several Gray code steps; the last
+// block is cut short. A root that misses the first position of the next
+// block, a hit on the spare byte taken for a real one or a root moved by the
+// wrong step shows as a byte out of place.
+TEST(siqs_sieve, every_block_sums_the_logarithms_of_its_roots)
+{
+    big n(quick[4].n), d;
+    siqs_factor_base fb;
+    siqs_factor_base_init(fb);
+    ASSERT_TRUE(siqs_factor_base_build(fb, d.v, n.v, 8000));
+    const std::uint32_t half = 80000;
+    for (bool avx2 : {true, false}) {
+        SCOPED_TRACE(avx2 ? "AVX2" : "plain");
+        cpu_avx2_allow(avx2);
+        siqs_sieve_setup setup;
+        siqs_sieve_setup_make(setup, fb, n.v, half, 30, false, 1.0);
+        ASSERT_GT(fb.prime.back(), setup.length);
+        ASSERT_EQ(setup.blocks, 5u);
+        ASSERT_LT(fb.prime[fb.first_sieved], siqs_block_size / 16);
+        siqs_sieve_space space;
+        siqs_sieve_space_init(space, setup);
+        siqs_a_chooser chooser;
+        ASSERT_TRUE(siqs_a_chooser_init(chooser, fb, half, 5));
+        std::vector<std::uint32_t> factors;
+        siqs_poly &poly = space.poly;
+        const auto size = static_cast<std::uint32_t>(fb.prime.size());
+        std::vector<std::uint8_t> expected(siqs_block_size);
+        // Roots that land exactly on the end of a block: the rarest case.
+        unsigned boundaries = 0;
+        for (int a_count = 0; a_count < 2; ++a_count) {
+            ASSERT_TRUE(siqs_choose_a(factors, chooser, fb));
+            siqs_poly_start(poly, fb, factors, half);
+            ASSERT_GE(siqs_polys_per_a(poly.s), 8ul);
+            for (unsigned long k = 0; k < siqs_polys_per_a(poly.s); ++k) {
+                if (k > 0) {
+                    unsigned l;
+                    bool up;
+                    siqs_poly_next(poly, fb, l, up);
+                    siqs_poly_move_roots(poly, fb, l, up, 2, size);
+                }
+                siqs_sieve_poly_begin(space, setup);
+                for (std::uint32_t block = 0; block < setup.blocks; ++block) {
+                    siqs_sieve_block(space, setup, block);
+                    const std::uint32_t first = block * siqs_block_size;
+                    boundaries += block_from_roots(expected, fb, poly, setup, first);
+                    std::uint32_t wrong = 0, first_wrong = 0;
+                    for (std::uint32_t j = 0; j < siqs_block_size; ++j)
+                        if (space.block[j] != expected[j] && wrong++ == 0)
+                            first_wrong = j;
+                    EXPECT_EQ(wrong, 0u) << "polynomial " << k << ", block " << block
+                                         << ", first at " << first_wrong << ": "
+                                         << int(space.block[first_wrong]) << " for "
+                                         << int(expected[first_wrong]);
+                }
+            }
+        }
+        EXPECT_GE(boundaries, 20u);
+        siqs_sieve_space_clear(space);
+    }
+    cpu_avx2_allow(true);
+    siqs_factor_base_clear(fb);
+}
+
 // At the table's settings for 60 digits most blocks hold a few candidates,
 // whose large-prime hits the AVX2 build finds by comparing positions: both
 // builds must keep the same relations, in the same order, over several A.
