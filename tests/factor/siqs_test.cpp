@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <cstdlib>
 #include <map>
@@ -469,6 +470,35 @@ TEST(siqs_sieve, every_block_sums_the_logarithms_of_its_roots)
         siqs_sieve_space_clear(space);
     }
     cpu_avx2_allow(true);
+    siqs_factor_base_clear(fb);
+}
+
+// A position is a candidate, its byte at 128 or above, when the logarithms
+// found there reach log2 of the largest |g|, M sqrt(kN / 2), less
+// threshold_bits times log2 of the large-prime bound, less what the primes
+// left out of the sieve add on average (1 bit for 2, 2 log2 p / (p - 1) for
+// each odd one, which has two roots). The byte starts at 128 less that.
+TEST(siqs_sieve, the_start_value_puts_the_threshold_at_128)
+{
+    big n(quick[4].n), d;
+    siqs_factor_base fb;
+    siqs_factor_base_init(fb);
+    ASSERT_TRUE(siqs_factor_base_build(fb, d.v, n.v, 600));
+    double unsieved = 1;
+    for (std::uint32_t i = 2; i < fb.first_sieved; ++i)
+        unsieved += 2 * std::log2(double(fb.prime[i])) / (fb.prime[i] - 1);
+    const struct {
+        std::uint32_t half;
+        unsigned large_mult;
+        double threshold_bits;
+    } rows[] = {{16384, 30, 1.0}, {32768, 50, 1.4}, {65536, 100, 1.9}};
+    for (const auto &row : rows) {
+        siqs_sieve_setup setup;
+        siqs_sieve_setup_make(setup, fb, n.v, row.half, row.large_mult, false, row.threshold_bits);
+        double largest_g = std::log2(row.half * std::sqrt(mpz_get_d(fb.kn) / 2));
+        double found = largest_g - row.threshold_bits * std::log2(double(fb.prime.back()) * row.large_mult) - unsieved;
+        EXPECT_EQ(setup.start_value, 128 - std::lround(found)) << "M " << row.half;
+    }
     siqs_factor_base_clear(fb);
 }
 

@@ -148,7 +148,10 @@ TEST(process, writer_with_the_fcntl_lock_waits_for_the_take_back)
 // A holder of the lock, in a process of its own: it takes flock() or an
 // fcntl() write lock, appends a byte every 100 ms if it drips, and lets go
 // after hold_ms; a writer beside it, if there is one, appends a byte every
-// 100 ms without any lock.
+// 100 ms without any lock. Holders in relay take a shared fcntl lock in
+// turns for hold_ms in all, each for relay_hold_ms, the next one starting
+// relay_step_ms after the last, so that the lock changes hands without a
+// gap and the file never grows.
 struct holder_case {
     const char *name;
     bool fcntl_lock;
@@ -157,7 +160,10 @@ struct holder_case {
     long hold_ms;
     log_outcome outcome;
     long waited_at_least_ms;
+    bool relay = false;
 };
+
+constexpr long relay_step_ms = 300, relay_hold_ms = 600;
 
 // The run waits for at most quiet_ms without progress and total_ms in all.
 constexpr log_wait_limits short_limits = {600, 2500};
@@ -177,6 +183,10 @@ const holder_case holder_cases[] = {
     // the holder's time starts a little before the run's wait does.
     {"holder that drips for 1.2 s and lets go", false, true, false, 1200, log_outcome::appended,
      1000},
+    // The fcntl lock changing hands is progress, though the file stays the
+    // same: the wait goes on to the total limit.
+    {"silent fcntl holders in relay", true, false, false, 15000, log_outcome::lock_wait_over,
+     short_limits.total_ms, true},
 };
 
 void PrintTo(const holder_case &c, std::ostream *os)
@@ -206,6 +216,32 @@ void PrintTo(const holder_case &c, std::ostream *os)
     _exit(0);
 }
 
+// Starts a holder of a shared fcntl lock every relay_step_ms for ms
+// milliseconds, each holding it relay_hold_ms; the first tells ready when
+// it holds it.
+[[noreturn]] void relay(int ready, long ms)
+{
+    for (long started = 0; started < ms; started += relay_step_ms) {
+        pid_t next = fork();
+        if (next == 0) {
+            int fd = open("results.fic", O_RDONLY | O_CLOEXEC);
+            struct flock range{};
+            range.l_type = F_RDLCK;
+            range.l_whence = SEEK_SET;
+            if (fcntl(fd, F_SETLK, &range) == -1)
+                _exit(1);
+            if (started == 0 && write(ready, "+", 1) != 1)
+                _exit(1);
+            usleep(relay_hold_ms * 1000);
+            _exit(0);
+        }
+        usleep(relay_step_ms * 1000);
+        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        }
+    }
+    _exit(0);
+}
+
 class wait_for_the_lock : public ::testing::TestWithParam<holder_case> {};
 
 TEST_P(wait_for_the_lock, ends_by_its_limits)
@@ -216,8 +252,14 @@ TEST_P(wait_for_the_lock, ends_by_its_limits)
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t holder = fork();
-    if (holder == 0)
+    if (holder == 0) {
+        // A group of its own, so that the holders in relay end with it.
+        setpgid(0, 0);
+        if (c.relay)
+            relay(ready[1], c.hold_ms);
         drip(ready[1], true, c.fcntl_lock, c.drips, c.hold_ms);
+    }
+    setpgid(holder, holder);
     pid_t beside = -1;
     if (c.writer_beside) {
         beside = fork();
@@ -236,11 +278,11 @@ TEST_P(wait_for_the_lock, ends_by_its_limits)
     long waited = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                         std::chrono::steady_clock::now() - start)
                                         .count());
-    for (pid_t helper : {holder, beside}) {
-        if (helper > 0) {
-            kill(helper, SIGKILL);
-            waitpid(helper, nullptr, 0);
-        }
+    kill(-holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    if (beside > 0) {
+        kill(beside, SIGKILL);
+        waitpid(beside, nullptr, 0);
     }
     EXPECT_EQ(static_cast<int>(r.outcome), static_cast<int>(c.outcome)) << log_warning("results.fic", r);
     EXPECT_GE(waited, c.waited_at_least_ms);
