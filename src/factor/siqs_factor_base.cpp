@@ -181,6 +181,7 @@ bool siqs_factor_base_build(siqs_factor_base &fb, mpz_t divisor, const mpz_t n, 
     fb.inverse.assign({1, 1});
     fb.limit.assign({0, 0});
     fb.logp.assign({0, 1});
+    fb.block_rest.assign({0, 0});
     unsigned long bound = 0;
     std::vector<unsigned long> primes;
     while (fb.prime.size() < size) {
@@ -209,6 +210,7 @@ bool siqs_factor_base_build(siqs_factor_base &fb, mpz_t divisor, const mpz_t n, 
             fb.inverse.push_back(inverse);
             fb.limit.push_back(0xffffffffu / p);
             fb.logp.push_back(static_cast<std::uint8_t>(std::lround(std::log2(static_cast<double>(p)))));
+            fb.block_rest.push_back(siqs_block_size % p);
             if (fb.prime.size() == size)
                 break;
         }

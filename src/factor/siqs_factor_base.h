@@ -25,6 +25,7 @@ struct siqs_factor_base {
     std::vector<std::uint32_t> inverse; // prime^-1 mod 2^32, for odd primes
     std::vector<std::uint32_t> limit;   // (2^32 - 1) / prime
     std::vector<std::uint8_t> logp;     // log2 of the prime, rounded
+    std::vector<std::uint32_t> block_rest; // the block size modulo the prime
     // The primes from first_sieved on are sieved; those from first_large on
     // (above the block size, a hit a block at most) through buckets. From
     // first_few_hits[k] on, a prime hits a block at most 2^(k + 1) times a

@@ -30,6 +30,20 @@ u32 inverse_mod(u32 a, u32 p)
     return negative ? p - s1 : s1;
 }
 
+// x y mod p for x, y < p < 2^26, with the quotient from a double in place
+// of a division. x y < 2^52 is exact in a double, and its product with 1/p
+// is off from x y / p by less than (x y / p) 2^-52 < 1 / p: the quotient
+// comes out exact or, for an exact multiple of p, one short, never one too
+// large. Base primes stay far below 2^26 (the largest base, 110,000
+// primes, ends near 3.1 million).
+inline u64 mul_mod_small(u64 x, u64 y, u64 p, double p_inverse)
+{
+    u64 xy = x * y;
+    auto q = static_cast<u64>(static_cast<std::int64_t>(static_cast<double>(xy) * p_inverse));
+    u64 r = xy - q * p;
+    return r >= p ? r - p : r;
+}
+
 u64 mix(u64 &state)
 {
     u64 z = (state += 0x9e3779b97f4a7c15u);
@@ -83,14 +97,15 @@ void siqs_poly_start(siqs_poly &poly, const siqs_factor_base &fb,
     for (u32 i : a_factors)
         mpz_mul_ui(poly.a, poly.a, fb.prime[i]);
     mpz_set_ui(poly.b, 0);
+    u32 gamma[siqs_max_a_factors];
     for (unsigned l = 0; l < poly.s; ++l) {
         u32 q = fb.prime[a_factors[l]];
         mpz_divexact_ui(poly.scratch, poly.a, q);
         u32 inverse = inverse_mod(static_cast<u32>(mpz_fdiv_ui(poly.scratch, q)), q);
-        u32 gamma = static_cast<u32>(u64{fb.sqrt_kn[a_factors[l]]} * inverse % q);
-        if (gamma > q / 2)
-            gamma = q - gamma;
-        mpz_mul_ui(poly.b_terms[l], poly.scratch, gamma);
+        gamma[l] = static_cast<u32>(u64{fb.sqrt_kn[a_factors[l]]} * inverse % q);
+        if (gamma[l] > q / 2)
+            gamma[l] = q - gamma[l];
+        mpz_mul_ui(poly.b_terms[l], poly.scratch, gamma[l]);
         mpz_add(poly.b, poly.b, poly.b_terms[l]);
     }
     mpz_mul(poly.c, poly.b, poly.b);
@@ -108,16 +123,41 @@ void siqs_poly_start(siqs_poly &poly, const siqs_factor_base &fb,
             continue;
         }
         u32 p = fb.prime[i];
-        u64 ainv = inverse_mod(static_cast<u32>(mpz_fdiv_ui(poly.a, p)), p);
-        u64 b = mpz_fdiv_ui(poly.b, p);
+        assert(p < (1u << 26));
+        // A and the B_l modulo p from the primes of A, in words: the
+        // product of the q_j other than q_l by prefix and suffix products,
+        // B_l = gamma_l A / q_l and B their sum.
+        double p_inverse = 1.0 / p;
+        u64 before[siqs_max_a_factors + 1], after = 1;
+        before[0] = 1;
+        u64 q_mod_p[siqs_max_a_factors];
+        for (unsigned l = 0; l < poly.s; ++l) {
+            u32 q = fb.prime[a_factors[l]];
+            q_mod_p[l] = q < p ? q : q % p;
+            before[l + 1] = mul_mod_small(before[l], q_mod_p[l], p, p_inverse);
+        }
+        u64 ainv = inverse_mod(static_cast<u32>(before[poly.s]), p);
+        u64 b = 0;
+        for (unsigned l = poly.s; l-- > 0;) {
+            u64 g = gamma[l] < p ? gamma[l] : gamma[l] % p;
+            u64 bl = mul_mod_small(mul_mod_small(before[l], after, p, p_inverse), g, p, p_inverse);
+            after = mul_mod_small(after, q_mod_p[l], p, p_inverse);
+            b += bl;
+            b = b >= p ? b - p : b;
+            poly.delta[static_cast<std::size_t>(l) * size + i] =
+                static_cast<u32>(mul_mod_small(2 * bl >= p ? 2 * bl - p : 2 * bl, ainv, p, p_inverse));
+        }
+        // The roots (+-t - B) / A, moved by M to count from the interval's
+        // start.
         u64 t = fb.sqrt_kn[i];
         u64 shift = half_interval % p;
-        poly.root1[i] = static_cast<u32>((ainv * ((t + p - b) % p) + shift) % p);
-        poly.root2[i] = static_cast<u32>((ainv * ((2 * p - t - b) % p) + shift) % p);
-        for (unsigned l = 0; l < poly.s; ++l) {
-            u64 bl = mpz_fdiv_ui(poly.b_terms[l], p);
-            poly.delta[static_cast<std::size_t>(l) * size + i] = static_cast<u32>(2 * bl * ainv % p);
-        }
+        u64 t_minus_b = t >= b ? t - b : t + p - b;
+        u64 t_plus_b = t + b >= p ? t + b - p : t + b;
+        u64 minus_t_minus_b = t_plus_b == 0 ? 0 : p - t_plus_b;
+        u64 r1 = mul_mod_small(ainv, t_minus_b, p, p_inverse) + shift;
+        u64 r2 = mul_mod_small(ainv, minus_t_minus_b, p, p_inverse) + shift;
+        poly.root1[i] = static_cast<u32>(r1 >= p ? r1 - p : r1);
+        poly.root2[i] = static_cast<u32>(r2 >= p ? r2 - p : r2);
     }
 }
 

@@ -47,29 +47,32 @@ void for_ranges_without_a(const siqs_poly &poly, u32 from, u32 to, F &&run)
 // Primes p from the block size / Hits on: a root hits a block at most Hits
 // times, the first Hits / 2 of them surely. The others are written to the
 // spare byte past the block when they miss, so that no branch depends on
-// where the root falls.
+// where the root falls, and the root in the next block is r - (block size
+// mod p), modulo p: nothing waits on the writes of the one before.
 template <u32 Hits>
-void sieve_few_hits(u8 *s, u32 *n1, u32 *n2, const u32 *prime, const u8 *logp, u32 from, u32 to)
+void sieve_few_hits(u8 *s, u32 *n1, u32 *n2, const u32 *prime, const u32 *block_rest,
+                    const u8 *logp, u32 from, u32 to)
 {
     constexpr u32 sure = Hits / 2, end = siqs_block_size;
     for (u32 i = from; i < to; ++i) {
-        u32 p = prime[i];
+        u32 p = prime[i], c = block_rest[i];
         u8 lp = logp[i];
         u32 a = n1[i], b = n2[i];
+        u32 ta = a, tb = b;
         for (u32 k = 0; k < sure; ++k) {
-            s[a] += lp;
-            s[b] += lp;
-            a += p;
-            b += p;
+            s[ta] += lp;
+            s[tb] += lp;
+            ta += p;
+            tb += p;
         }
         for (u32 k = sure; k < Hits; ++k) {
-            s[a < end ? a : end] += lp;
-            a = a < end ? a + p : a;
-            s[b < end ? b : end] += lp;
-            b = b < end ? b + p : b;
+            s[ta < end ? ta : end] += lp;
+            s[tb < end ? tb : end] += lp;
+            ta += p;
+            tb += p;
         }
-        n1[i] = a - end;
-        n2[i] = b - end;
+        n1[i] = a >= c ? a - c : a + p - c;
+        n2[i] = b >= c ? b - c : b + p - c;
     }
 }
 
@@ -79,14 +82,15 @@ void sieve_medium(siqs_sieve_space &space, const siqs_factor_base &fb, u32 from,
     u32 *n1 = space.next1.data(), *n2 = space.next2.data();
     const u32 *prime = fb.prime.data();
     const u8 *logp = fb.logp.data();
+    const u32 *block_rest = fb.block_rest.data();
     static_assert(siqs_few_hit_ranges == 4);
     u32 at[siqs_few_hit_ranges];
     for (u32 k = 0; k < siqs_few_hit_ranges; ++k)
         at[k] = std::clamp(fb.first_few_hits[k], from, to);
-    sieve_few_hits<2>(s, n1, n2, prime, logp, at[0], to);
-    sieve_few_hits<4>(s, n1, n2, prime, logp, at[1], at[0]);
-    sieve_few_hits<8>(s, n1, n2, prime, logp, at[2], at[1]);
-    sieve_few_hits<16>(s, n1, n2, prime, logp, at[3], at[2]);
+    sieve_few_hits<2>(s, n1, n2, prime, block_rest, logp, at[0], to);
+    sieve_few_hits<4>(s, n1, n2, prime, block_rest, logp, at[1], at[0]);
+    sieve_few_hits<8>(s, n1, n2, prime, block_rest, logp, at[2], at[1]);
+    sieve_few_hits<16>(s, n1, n2, prime, block_rest, logp, at[3], at[2]);
     // Below that, the hits of a root are counted by the loop.
     to = at[3];
     for (u32 i = from; i < to; ++i) {
@@ -110,21 +114,28 @@ void sieve_medium(siqs_sieve_space &space, const siqs_factor_base &fb, u32 from,
     }
 }
 
+// A hit that may lie past the last block: it is written to the spare slot
+// end[blocks], which is never counted, so that there is no branch to
+// mispredict (whether the root falls past the end is a toss). The block
+// index is clamped, not compared with the interval's length: a hit in the
+// last block past the length is added and then cleared with that block's
+// tail.
+inline void add_hit_or_spare(u32 **end, u32 root, u32 index, u32 blocks)
+{
+    u32 block = std::min(root >> siqs_block_bits, blocks);
+    *end[block] = index | (root & block_mask);
+    end[block] += block < blocks;
+}
+
 // The hits of base primes from..to - 1, all above the interval's length, so
-// at most one a root: a miss writes to the spare slot end[blocks], which is
-// never counted, so that there is no branch to mispredict.
+// at most one a root.
 void fill_beyond(u32 **end, const u32 *r1, const u32 *r2, u32 from, u32 to, u32 slice_start,
-                 u32 length, u32 blocks)
+                 u32 blocks)
 {
     for (u32 i = from; i < to; ++i) {
         u32 index = (i - slice_start) << siqs_block_bits;
-        u32 a = r1[i], b = r2[i];
-        u32 ba = a < length ? a >> siqs_block_bits : blocks;
-        *end[ba] = index | (a & block_mask);
-        end[ba] += ba < blocks;
-        u32 bb = b < length ? b >> siqs_block_bits : blocks;
-        *end[bb] = index | (b & block_mask);
-        end[bb] += bb < blocks;
+        add_hit_or_spare(end, r1[i], index, blocks);
+        add_hit_or_spare(end, r2[i], index, blocks);
     }
 }
 
@@ -153,7 +164,7 @@ BROVANTEN_TARGET_AVX2 void fill_beyond_avx2(u32 **end, const u32 *r1, const u32 
             *end[r2[k] >> siqs_block_bits]++ = (k - slice_start) << siqs_block_bits | (r2[k] & block_mask);
         }
     }
-    fill_beyond(end, r1, r2, i, to, slice_start, length, blocks);
+    fill_beyond(end, r1, r2, i, to, slice_start, blocks);
 }
 
 #endif
@@ -191,19 +202,15 @@ void fill_buckets(siqs_sieve_space &space, const siqs_sieve_setup &setup)
                 *end[a >> siqs_block_bits]++ = index | (a & block_mask);
             for (u32 k = 0; k < q; ++k, b += p)
                 *end[b >> siqs_block_bits]++ = index | (b & block_mask);
-            u32 ba = a < length ? a >> siqs_block_bits : blocks;
-            *end[ba] = index | (a & block_mask);
-            end[ba] += ba < blocks;
-            u32 bb = b < length ? b >> siqs_block_bits : blocks;
-            *end[bb] = index | (b & block_mask);
-            end[bb] += bb < blocks;
+            add_hit_or_spare(end, a, index, blocks);
+            add_hit_or_spare(end, b, index, blocks);
         }
 #if BROVANTEN_AVX2_BUILD
         if (cpu_has_avx2())
             fill_beyond_avx2(end, r1, r2, split, slice.end, slice.start, length, blocks);
         else
 #endif
-            fill_beyond(end, r1, r2, split, slice.end, slice.start, length, blocks);
+            fill_beyond(end, r1, r2, split, slice.end, slice.start, blocks);
         for (u32 b = 0; b < blocks; ++b)
             space.bucket_count[b * slices + sl] =
                 static_cast<u32>(end[b] - (base + static_cast<std::size_t>(b) * space.block_stride));
