@@ -30,12 +30,13 @@ u32 inverse_mod(u32 a, u32 p)
     return negative ? p - s1 : s1;
 }
 
-// x y mod p for x, y < p < 2^26, with the quotient from a double in place
-// of a division. x y < 2^52 is exact in a double, and its product with 1/p
-// is off from x y / p by less than (x y / p) 2^-52 < 1 / p: the quotient
-// comes out exact or, for an exact multiple of p, one short, never one too
-// large. Base primes stay far below 2^26 (the largest base, 110,000
-// primes, ends near 3.1 million).
+// x y mod p for x y < 2^52 and p < 2^26, with the quotient from a double
+// in place of a division. x y is exact in a double, and its product with
+// 1/p is off from x y / p by less than (x y / p) 2^-52 < 1 / p: the
+// quotient comes out exact or, for an exact multiple of p, one short, never
+// one too large. Base primes stay far below 2^26 (the largest base, 110,000
+// primes, ends near 3.1 million), and so do the primes of A and their
+// gammas, which need no reduction first.
 inline u64 mul_mod_small(u64 x, u64 y, u64 p, double p_inverse)
 {
     u64 xy = x * y;
@@ -130,18 +131,13 @@ void siqs_poly_start(siqs_poly &poly, const siqs_factor_base &fb,
         double p_inverse = 1.0 / p;
         u64 before[siqs_max_a_factors + 1], after = 1;
         before[0] = 1;
-        u64 q_mod_p[siqs_max_a_factors];
-        for (unsigned l = 0; l < poly.s; ++l) {
-            u32 q = fb.prime[a_factors[l]];
-            q_mod_p[l] = q < p ? q : q % p;
-            before[l + 1] = mul_mod_small(before[l], q_mod_p[l], p, p_inverse);
-        }
+        for (unsigned l = 0; l < poly.s; ++l)
+            before[l + 1] = mul_mod_small(before[l], fb.prime[a_factors[l]], p, p_inverse);
         u64 ainv = inverse_mod(static_cast<u32>(before[poly.s]), p);
         u64 b = 0;
         for (unsigned l = poly.s; l-- > 0;) {
-            u64 g = gamma[l] < p ? gamma[l] : gamma[l] % p;
-            u64 bl = mul_mod_small(mul_mod_small(before[l], after, p, p_inverse), g, p, p_inverse);
-            after = mul_mod_small(after, q_mod_p[l], p, p_inverse);
+            u64 bl = mul_mod_small(mul_mod_small(before[l], after, p, p_inverse), gamma[l], p, p_inverse);
+            after = mul_mod_small(after, fb.prime[a_factors[l]], p, p_inverse);
             b += bl;
             b = b >= p ? b - p : b;
             poly.delta[static_cast<std::size_t>(l) * size + i] =
