@@ -473,6 +473,94 @@ TEST(siqs_sieve, every_block_sums_the_logarithms_of_its_roots)
     siqs_factor_base_clear(fb);
 }
 
+// The large primes' hits at the edges of the interval, from roots set by
+// hand: the largest prime below 2M with a root at 0 hits twice (0 and p),
+// and primes above 2M with a root on the interval's last position hit it,
+// their other root just past it nowhere. Each block must hold the start
+// value plus the logarithms of the roots as they stand.
+TEST(siqs_sieve, large_primes_hit_the_edges_of_the_interval)
+{
+    big n(quick[4].n), d;
+    siqs_factor_base fb;
+    siqs_factor_base_init(fb);
+    ASSERT_TRUE(siqs_factor_base_build(fb, d.v, n.v, 8000));
+    const std::uint32_t half = 80000;
+    for (bool avx2 : {true, false}) {
+        SCOPED_TRACE(avx2 ? "AVX2" : "plain");
+        cpu_avx2_allow(avx2);
+        siqs_sieve_setup setup;
+        siqs_sieve_setup_make(setup, fb, n.v, half, 30, false, 1.0);
+        const std::uint32_t length = setup.length, size = static_cast<std::uint32_t>(fb.prime.size());
+        ASSERT_GE(size - setup.first_beyond, 24u);
+        siqs_sieve_space space;
+        siqs_sieve_space_init(space, setup);
+        siqs_a_chooser chooser;
+        ASSERT_TRUE(siqs_a_chooser_init(chooser, fb, half, 5));
+        std::vector<std::uint32_t> factors;
+        ASSERT_TRUE(siqs_choose_a(factors, chooser, fb));
+        siqs_poly &poly = space.poly;
+        siqs_poly_start(poly, fb, factors, half);
+        poly.root1[setup.first_beyond - 1] = 0;
+        for (std::uint32_t i = setup.first_beyond; i < setup.first_beyond + 24; ++i) {
+            poly.root1[i] = length - 1;
+            poly.root2[i] = length;
+        }
+        std::vector<std::uint8_t> whole(setup.blocks * siqs_block_size, setup.start_value);
+        for (std::uint32_t i = fb.first_sieved; i < size; ++i) {
+            if (std::find(factors.begin(), factors.end(), i) != factors.end())
+                continue;
+            for (std::uint32_t root : {poly.root1[i], poly.root2[i]})
+                for (std::uint32_t j = root; j < length; j += fb.prime[i])
+                    whole[j] = static_cast<std::uint8_t>(whole[j] + fb.logp[i]);
+        }
+        std::fill(whole.begin() + length, whole.end(), 0);
+        siqs_sieve_poly_begin(space, setup);
+        for (std::uint32_t block = 0; block < setup.blocks; ++block) {
+            siqs_sieve_block(space, setup, block);
+            for (std::uint32_t j : {0u, fb.prime[setup.first_beyond - 1], length - 1, length})
+                if (j / siqs_block_size == block) {
+                    EXPECT_EQ(int(space.block[j % siqs_block_size]), int(whole[j])) << "at " << j;
+                }
+            EXPECT_TRUE(std::equal(whole.begin() + block * siqs_block_size,
+                                   whole.begin() + (block + 1) * siqs_block_size, space.block.begin()))
+                << "block " << block;
+        }
+        siqs_sieve_space_clear(space);
+    }
+    cpu_avx2_allow(true);
+    siqs_factor_base_clear(fb);
+}
+
+// Every root a new A gives lies below its prime, so that a root on the
+// interval's first position is 0, not p, over forty A's of a small base.
+TEST(siqs_poly, roots_lie_below_their_primes)
+{
+    big n(quick[4].n), d;
+    siqs_factor_base fb;
+    siqs_factor_base_init(fb);
+    ASSERT_TRUE(siqs_factor_base_build(fb, d.v, n.v, 300));
+    const std::uint32_t half = 32768;
+    siqs_a_chooser chooser;
+    ASSERT_TRUE(siqs_a_chooser_init(chooser, fb, half, 9));
+    siqs_poly poly;
+    siqs_poly_init(poly);
+    std::vector<std::uint32_t> factors;
+    unsigned zeros = 0;
+    for (int a_count = 0; a_count < 40 && siqs_choose_a(factors, chooser, fb); ++a_count) {
+        siqs_poly_start(poly, fb, factors, half);
+        for (std::uint32_t i = 2; i < fb.prime.size(); ++i) {
+            if (std::find(factors.begin(), factors.end(), i) != factors.end())
+                continue;
+            ASSERT_LT(poly.root1[i], fb.prime[i]) << "A " << a_count << ", prime " << fb.prime[i];
+            ASSERT_LT(poly.root2[i], fb.prime[i]) << "A " << a_count << ", prime " << fb.prime[i];
+            zeros += (poly.root1[i] == 0) + (poly.root2[i] == 0);
+        }
+    }
+    EXPECT_GE(zeros, 5u);
+    siqs_poly_clear(poly);
+    siqs_factor_base_clear(fb);
+}
+
 // A row serves N of up to its own size: a part of exactly a row's size takes
 // that row whole, and a part one bit above it takes the next row's interval,
 // large-prime switch and threshold, with the base and the large-prime
