@@ -181,7 +181,6 @@ bool siqs_factor_base_build(siqs_factor_base &fb, mpz_t divisor, const mpz_t n, 
     fb.inverse.assign({1, 1});
     fb.limit.assign({0, 0});
     fb.logp.assign({0, 1});
-    fb.block_rest.assign({0, 0});
     unsigned long bound = 0;
     std::vector<unsigned long> primes;
     while (fb.prime.size() < size) {
@@ -210,7 +209,6 @@ bool siqs_factor_base_build(siqs_factor_base &fb, mpz_t divisor, const mpz_t n, 
             fb.inverse.push_back(inverse);
             fb.limit.push_back(0xffffffffu / p);
             fb.logp.push_back(static_cast<std::uint8_t>(std::lround(std::log2(static_cast<double>(p)))));
-            fb.block_rest.push_back(siqs_block_size % p);
             if (fb.prime.size() == size)
                 break;
         }
@@ -223,7 +221,12 @@ bool siqs_factor_base_build(siqs_factor_base &fb, mpz_t divisor, const mpz_t n, 
     };
     fb.first_sieved = first_at_least(unsieved_below);
     fb.first_large = first_at_least(bucket_from);
+    static_assert(bucket_from <= 1u << 16);
+    fb.prime_rest.assign(fb.first_large, 0);
+    for (u32 i = 2; i < fb.first_large; ++i)
+        fb.prime_rest[i] = fb.prime[i] | (siqs_block_size % fb.prime[i]) << 16;
     for (u32 k = 0; k < siqs_few_hit_ranges; ++k)
-        fb.first_few_hits[k] = first_at_least(siqs_block_size >> (k + 1));
+        fb.first_few_hits[k] =
+            first_at_least((siqs_block_size + siqs_few_hits_most[k] - 1) / siqs_few_hits_most[k]);
     return true;
 }

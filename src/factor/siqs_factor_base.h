@@ -9,11 +9,18 @@
 
 #include <cstdint>
 #include <gmp.h>
+#include <iterator>
 #include <vector>
 
-// Ranges of base primes sieved without a branch on their hits (see
-// first_few_hits).
-inline constexpr unsigned siqs_few_hit_ranges = 4;
+// Ranges of base primes sieved without a branch on their hits: in range k,
+// a root hits a block at least siqs_few_hits_least(k) and at most
+// siqs_few_hits_most[k] times (see first_few_hits).
+inline constexpr unsigned siqs_few_hits_most[] = {2, 3, 4, 6, 8, 12, 16};
+inline constexpr unsigned siqs_few_hit_ranges = std::size(siqs_few_hits_most);
+constexpr unsigned siqs_few_hits_least(unsigned k)
+{
+    return k == 0 ? 1 : siqs_few_hits_most[k - 1];
+}
 
 struct siqs_factor_base {
     unsigned long multiplier;
@@ -25,11 +32,12 @@ struct siqs_factor_base {
     std::vector<std::uint32_t> inverse; // prime^-1 mod 2^32, for odd primes
     std::vector<std::uint32_t> limit;   // (2^32 - 1) / prime
     std::vector<std::uint8_t> logp;     // log2 of the prime, rounded
-    std::vector<std::uint32_t> block_rest; // the block size modulo the prime
+    // Below the block size: the prime | (the block size modulo it) << 16.
+    std::vector<std::uint32_t> prime_rest;
     // The primes from first_sieved on are sieved; those from first_large on
     // (above the block size, a hit a block at most) through buckets. From
-    // first_few_hits[k] on, a prime hits a block at most 2^(k + 1) times a
-    // root.
+    // first_few_hits[k] on (the primes from block size / most hits, rounded
+    // up), a prime hits a block at most siqs_few_hits_most[k] times a root.
     std::uint32_t first_sieved, first_large;
     std::uint32_t first_few_hits[siqs_few_hit_ranges];
 };

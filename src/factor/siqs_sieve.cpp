@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include "factor/cpu_support.h"
 #if BROVANTEN_AVX2_BUILD
 #include <immintrin.h>
@@ -27,6 +28,8 @@ constexpr u32 slice_max = 1u << 17;
 // A block holds at most this many candidates: their marks are 0x80 | index.
 constexpr u32 max_candidates = 127;
 constexpr u32 hit_index_mask = (1u << 24) - 1;
+// Misses of the few-hit primes go to the spare bytes past the block.
+constexpr u32 spare_bytes = 64, spare_mask = spare_bytes - 1;
 
 // The runs of base indices from..to - 1 that are not primes of A.
 template <typename F>
@@ -44,59 +47,66 @@ void for_ranges_without_a(const siqs_poly &poly, u32 from, u32 to, F &&run)
         run(at, to);
 }
 
-// Primes p from the block size / Hits on: a root hits a block at most Hits
-// times, the first Hits / 2 of them surely. The others are written to the
-// spare byte past the block when they miss, so that no branch depends on
-// where the root falls, and the root in the next block is r - (block size
-// mod p), modulo p: nothing waits on the writes of the one before.
-template <u32 Hits>
-void sieve_few_hits(u8 *s, u32 *n1, u32 *n2, const u32 *prime, const u32 *block_rest,
-                    const u8 *logp, u32 from, u32 to)
+// Primes whose roots hit a block from Least to Most times: the first Least
+// hits are sure, the others are written to a spare byte past the block when
+// they miss, so that no branch depends on where the root falls, and the
+// root in the next block is r - (block size mod p), modulo p: nothing waits
+// on the writes of the one before. A prime and its block remainder share a
+// word, as do its two next positions, all below 2^15: the less the loop
+// reads, the more of the block stays in the cache.
+template <u32 Least, u32 Most>
+void sieve_few_hits(u8 *s, u32 *next, const u32 *prime_rest, const u8 *logp, u32 from, u32 to)
 {
-    constexpr u32 sure = Hits / 2, end = siqs_block_size;
+    constexpr u32 end = siqs_block_size;
     for (u32 i = from; i < to; ++i) {
-        u32 p = prime[i], c = block_rest[i];
+        u32 p = prime_rest[i] & 0xffff, c = prime_rest[i] >> 16;
         u8 lp = logp[i];
-        u32 a = n1[i], b = n2[i];
+        u32 a = next[i] & 0xffff, b = next[i] >> 16;
         u32 ta = a, tb = b;
-        for (u32 k = 0; k < sure; ++k) {
+        for (u32 k = 0; k < Least; ++k) {
             s[ta] += lp;
             s[tb] += lp;
             ta += p;
             tb += p;
         }
-        for (u32 k = sure; k < Hits; ++k) {
-            s[ta < end ? ta : end] += lp;
-            s[tb < end ? tb : end] += lp;
+        for (u32 k = Least; k < Most; ++k) {
+            s[std::min(ta, end + (ta & spare_mask))] += lp;
+            s[std::min(tb, end + (tb & spare_mask))] += lp;
             ta += p;
             tb += p;
         }
-        n1[i] = a >= c ? a - c : a + p - c;
-        n2[i] = b >= c ? b - c : b + p - c;
+        a = a >= c ? a - c : a + p - c;
+        b = b >= c ? b - c : b + p - c;
+        next[i] = a | b << 16;
     }
+}
+
+template <u32... K>
+void sieve_few_hit_ranges(u8 *s, u32 *next, const u32 *prime_rest, const u8 *logp,
+                          const u32 *at, u32 to, std::integer_sequence<u32, K...>)
+{
+    ((sieve_few_hits<siqs_few_hits_least(K), siqs_few_hits_most[K]>(
+         s, next, prime_rest, logp, at[K], K == 0 ? to : at[K == 0 ? 0 : K - 1])),
+     ...);
 }
 
 void sieve_medium(siqs_sieve_space &space, const siqs_factor_base &fb, u32 from, u32 to)
 {
     u8 *s = space.block.data();
-    u32 *n1 = space.next1.data(), *n2 = space.next2.data();
-    const u32 *prime = fb.prime.data();
+    u32 *next = space.next.data();
+    const u32 *prime_rest = fb.prime_rest.data();
     const u8 *logp = fb.logp.data();
-    const u32 *block_rest = fb.block_rest.data();
-    static_assert(siqs_few_hit_ranges == 4);
     u32 at[siqs_few_hit_ranges];
     for (u32 k = 0; k < siqs_few_hit_ranges; ++k)
         at[k] = std::clamp(fb.first_few_hits[k], from, to);
-    sieve_few_hits<2>(s, n1, n2, prime, block_rest, logp, at[0], to);
-    sieve_few_hits<4>(s, n1, n2, prime, block_rest, logp, at[1], at[0]);
-    sieve_few_hits<8>(s, n1, n2, prime, block_rest, logp, at[2], at[1]);
-    sieve_few_hits<16>(s, n1, n2, prime, block_rest, logp, at[3], at[2]);
+    sieve_few_hit_ranges(s, next, prime_rest, logp, at, to,
+                         std::make_integer_sequence<u32, siqs_few_hit_ranges>{});
     // Below that, the hits of a root are counted by the loop.
-    to = at[3];
+    to = at[siqs_few_hit_ranges - 1];
     for (u32 i = from; i < to; ++i) {
-        u32 p = prime[i];
+        u32 p = prime_rest[i] & 0xffff;
         u8 lp = logp[i];
-        u32 a = n1[i], b = n2[i];
+        u32 a = next[i] & 0xffff, b = next[i] >> 16;
         if (a > b)
             std::swap(a, b);
         while (b < siqs_block_size) {
@@ -109,8 +119,7 @@ void sieve_medium(siqs_sieve_space &space, const siqs_factor_base &fb, u32 from,
             s[a] += lp;
             a += p;
         }
-        n1[i] = a - siqs_block_size;
-        n2[i] = b - siqs_block_size;
+        next[i] = (a - siqs_block_size) | (b - siqs_block_size) << 16;
     }
 }
 
@@ -250,9 +259,13 @@ u32 find_candidates(siqs_sieve_space &space, u32 from)
     u8 *s = space.block.data();
     u32 at = from & ~63u;
     for (; at < siqs_block_size; at += 64) {
-        u64 w[8];
-        std::memcpy(w, s + at, 64);
-        if (!((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) & 0x8080808080808080u))
+        u64 any = 0;
+        for (u32 k = 0; k < 64; k += 8) {
+            u64 w;
+            std::memcpy(&w, s + at + k, 8);
+            any |= w;
+        }
+        if (!(any & 0x8080808080808080u))
             continue;
         for (u32 k = at < from ? from - at : 0; k < 64; ++k) {
             if (!(s[at + k] & 0x80))
@@ -566,9 +579,8 @@ void siqs_sieve_space_init(siqs_sieve_space &space, const siqs_sieve_setup &setu
     const siqs_factor_base &fb = *setup.fb;
     siqs_poly_init(space.poly);
     mpz_inits(space.g, space.y, space.t, space.two_b, nullptr);
-    space.block.assign(siqs_block_size + 8, 0);
-    space.next1.assign(fb.prime.size(), 0);
-    space.next2.assign(fb.prime.size(), 0);
+    space.block.assign(siqs_block_size + spare_bytes, 0);
+    space.next.assign(fb.first_large, 0);
     space.in_a.assign(fb.prime.size(), 0);
     // Whole words of flags are read: room for the last one.
     space.flags.assign(fb.first_large + 8, 0);
@@ -600,10 +612,8 @@ void siqs_sieve_poly_begin(siqs_sieve_space &space, const siqs_sieve_setup &setu
     const siqs_poly &poly = space.poly;
     fill_buckets(space, setup);
     mpz_mul_2exp(space.two_b, poly.b, 1);
-    std::copy(poly.root1.begin() + fb.first_sieved, poly.root1.begin() + fb.first_large,
-              space.next1.begin() + fb.first_sieved);
-    std::copy(poly.root2.begin() + fb.first_sieved, poly.root2.begin() + fb.first_large,
-              space.next2.begin() + fb.first_sieved);
+    for (u32 i = fb.first_sieved; i < fb.first_large; ++i)
+        space.next[i] = poly.root1[i] | poly.root2[i] << 16;
 }
 
 void siqs_sieve_block(siqs_sieve_space &space, const siqs_sieve_setup &setup, u32 block)

@@ -79,7 +79,7 @@ void siqs_sieve_setup_make(siqs_sieve_setup &setup, const siqs_factor_base &fb, 
 struct siqs_sieve_space {
     siqs_poly poly;
     std::vector<std::uint8_t> block;
-    std::vector<std::uint32_t> next1, next2; // medium primes' next positions
+    std::vector<std::uint32_t> next; // medium primes' next positions, root1 | root2 << 16
     std::vector<std::uint8_t> in_a;          // 1 for the base primes of A
     std::vector<std::uint8_t> flags;         // primes below the block size at a candidate
     std::vector<std::uint32_t> buckets;
