@@ -178,6 +178,43 @@ BROVANTEN_TARGET_AVX2 void fill_beyond_avx2(u32 **end, const u32 *r1, const u32 
 
 #endif
 
+// The hits of base primes from..to - 1 that hit the interval Q or Q + 1
+// times a root. One root after the other: the two often share a block, and
+// a pointer just written would be read back at once.
+template <u32 Q>
+void fill_sure(u32 **end, const u32 *prime, const u32 *r1, const u32 *r2, u32 q, u32 from,
+               u32 to, u32 slice_start, u32 blocks)
+{
+    const u32 hits = Q == 0 ? q : Q;
+    for (u32 i = from; i < to; ++i) {
+        u32 p = prime[i];
+        u32 index = (i - slice_start) << siqs_block_bits;
+        u32 a = r1[i], b = r2[i];
+        for (u32 k = 0; k < hits; ++k, a += p)
+            *end[a >> siqs_block_bits]++ = index | (a & block_mask);
+        for (u32 k = 0; k < hits; ++k, b += p)
+            *end[b >> siqs_block_bits]++ = index | (b & block_mask);
+        add_hit_or_spare(end, a, index, blocks);
+        add_hit_or_spare(end, b, index, blocks);
+    }
+}
+
+void fill_sure_run(u32 **end, const u32 *prime, const u32 *r1, const u32 *r2, u32 q, u32 from,
+                   u32 to, u32 slice_start, u32 blocks)
+{
+    switch (q) {
+    case 1: fill_sure<1>(end, prime, r1, r2, q, from, to, slice_start, blocks); break;
+    case 2: fill_sure<2>(end, prime, r1, r2, q, from, to, slice_start, blocks); break;
+    case 3: fill_sure<3>(end, prime, r1, r2, q, from, to, slice_start, blocks); break;
+    case 4: fill_sure<4>(end, prime, r1, r2, q, from, to, slice_start, blocks); break;
+    case 5: fill_sure<5>(end, prime, r1, r2, q, from, to, slice_start, blocks); break;
+    case 6: fill_sure<6>(end, prime, r1, r2, q, from, to, slice_start, blocks); break;
+    case 7: fill_sure<7>(end, prime, r1, r2, q, from, to, slice_start, blocks); break;
+    case 8: fill_sure<8>(end, prime, r1, r2, q, from, to, slice_start, blocks); break;
+    default: fill_sure<0>(end, prime, r1, r2, q, from, to, slice_start, blocks); break;
+    }
+}
+
 // Sorts the hits of the large primes into the buckets of the blocks they
 // fall in.
 void fill_buckets(siqs_sieve_space &space, const siqs_sieve_setup &setup)
@@ -198,21 +235,16 @@ void fill_buckets(siqs_sieve_space &space, const siqs_sieve_setup &setup)
         end[blocks] = &spare;
         u32 split = std::clamp(setup.first_beyond, slice.start, slice.end);
         // A root r < p hits at r, r + p, ..., r + (q - 1) p for q = 2M / p,
-        // and once more if r + q p < 2M: a loop whose count changes only
-        // slowly from prime to prime, then one hit without a branch.
+        // and once more if r + q p < 2M. q falls slowly from prime to prime:
+        // a run of primes with the same q is filled by a loop whose count
+        // is known when it is compiled, up to eight, then one hit without a
+        // branch.
         const u32 *sure = setup.sure_hits.data();
-        for (u32 i = slice.start; i < split; ++i) {
-            u32 p = prime[i], q = sure[i - fb.first_large];
-            u32 index = (i - slice.start) << siqs_block_bits;
-            // One root after the other: the two often share a block, and a
-            // pointer just written would be read back at once.
-            u32 a = r1[i], b = r2[i];
-            for (u32 k = 0; k < q; ++k, a += p)
-                *end[a >> siqs_block_bits]++ = index | (a & block_mask);
-            for (u32 k = 0; k < q; ++k, b += p)
-                *end[b >> siqs_block_bits]++ = index | (b & block_mask);
-            add_hit_or_spare(end, a, index, blocks);
-            add_hit_or_spare(end, b, index, blocks);
+        for (u32 i = slice.start; i < split;) {
+            u32 q = sure[i - fb.first_large];
+            u32 run_end = std::min(split, setup.sure_run_end[i - fb.first_large]);
+            fill_sure_run(end, prime, r1, r2, q, i, run_end, slice.start, blocks);
+            i = run_end;
         }
 #if BROVANTEN_AVX2_BUILD
         if (cpu_has_avx2())
@@ -563,6 +595,12 @@ void siqs_sieve_setup_make(siqs_sieve_setup &setup, const siqs_factor_base &fb, 
     setup.sure_hits.clear();
     for (u32 i = fb.first_large; i < setup.first_beyond; ++i)
         setup.sure_hits.push_back(length / fb.prime[i]);
+    setup.sure_run_end.assign(setup.sure_hits.size(), setup.first_beyond);
+    for (u32 k = static_cast<u32>(setup.sure_hits.size()); k-- > 1;)
+        if (setup.sure_hits[k - 1] == setup.sure_hits[k])
+            setup.sure_run_end[k - 1] = setup.sure_run_end[k];
+        else
+            setup.sure_run_end[k - 1] = fb.first_large + k;
     setup.slices.clear();
     for (u32 i = fb.first_large; i < fb.prime.size();) {
         siqs_slice slice{i, i, fb.logp[i]};

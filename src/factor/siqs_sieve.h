@@ -68,6 +68,7 @@ struct siqs_sieve_setup {
     std::vector<siqs_slice> slices;
     std::uint32_t first_beyond;  // the first base index whose prime exceeds 2M
     std::vector<std::uint32_t> sure_hits; // 2M / p for the large primes below it
+    std::vector<std::uint32_t> sure_run_end; // where the run of primes with the same 2M / p ends
 };
 
 // Sets the interval, the bounds, the threshold and the slices.
