@@ -117,43 +117,64 @@ void siqs_poly_start(siqs_poly &poly, const siqs_factor_base &fb,
     poly.root1.assign(size, 0);
     poly.root2.assign(size, 0);
     poly.delta.assign(static_cast<std::size_t>(poly.s) * size, 0);
-    std::size_t next_a = 0;
-    for (u32 i = 2; i < size; ++i) {
-        if (next_a < a_factors.size() && a_factors[next_a] == i) {
-            ++next_a;
-            continue;
+    // Eight primes at a time, each step done for all eight before the next:
+    // the steps of one prime wait on each other, those of eight do not. The
+    // primes of A get values too (A is 0 modulo them), cleared after.
+    constexpr u32 lanes = 8;
+    for (u32 from = 2; from < size; from += lanes) {
+        const u32 n = std::min(lanes, size - from);
+        u64 p[lanes], ainv[lanes], after[lanes], b[lanes];
+        double p_inverse[lanes];
+        u64 before[siqs_max_a_factors + 1][lanes];
+        for (u32 k = 0; k < n; ++k) {
+            p[k] = fb.prime[from + k];
+            assert(p[k] < (1u << 26));
+            p_inverse[k] = 1.0 / static_cast<double>(p[k]);
+            before[0][k] = 1;
+            after[k] = 1;
+            b[k] = 0;
         }
-        u32 p = fb.prime[i];
-        assert(p < (1u << 26));
         // A and the B_l modulo p from the primes of A, in words: the
         // product of the q_j other than q_l by prefix and suffix products,
         // B_l = gamma_l A / q_l and B their sum.
-        double p_inverse = 1.0 / p;
-        u64 before[siqs_max_a_factors + 1], after = 1;
-        before[0] = 1;
-        for (unsigned l = 0; l < poly.s; ++l)
-            before[l + 1] = mul_mod_small(before[l], fb.prime[a_factors[l]], p, p_inverse);
-        u64 ainv = inverse_mod(static_cast<u32>(before[poly.s]), p);
-        u64 b = 0;
+        for (unsigned l = 0; l < poly.s; ++l) {
+            u64 q = fb.prime[a_factors[l]];
+            for (u32 k = 0; k < n; ++k)
+                before[l + 1][k] = mul_mod_small(before[l][k], q, p[k], p_inverse[k]);
+        }
+        for (u32 k = 0; k < n; ++k)
+            ainv[k] = inverse_mod(static_cast<u32>(before[poly.s][k]), static_cast<u32>(p[k]));
         for (unsigned l = poly.s; l-- > 0;) {
-            u64 bl = mul_mod_small(mul_mod_small(before[l], after, p, p_inverse), gamma[l], p, p_inverse);
-            after = mul_mod_small(after, fb.prime[a_factors[l]], p, p_inverse);
-            b += bl;
-            b = b >= p ? b - p : b;
-            poly.delta[static_cast<std::size_t>(l) * size + i] =
-                static_cast<u32>(mul_mod_small(2 * bl >= p ? 2 * bl - p : 2 * bl, ainv, p, p_inverse));
+            u64 q = fb.prime[a_factors[l]];
+            u32 *delta = poly.delta.data() + static_cast<std::size_t>(l) * size + from;
+            for (u32 k = 0; k < n; ++k) {
+                u64 bl = mul_mod_small(mul_mod_small(before[l][k], after[k], p[k], p_inverse[k]),
+                                       gamma[l], p[k], p_inverse[k]);
+                after[k] = mul_mod_small(after[k], q, p[k], p_inverse[k]);
+                b[k] += bl;
+                b[k] = b[k] >= p[k] ? b[k] - p[k] : b[k];
+                delta[k] = static_cast<u32>(
+                    mul_mod_small(2 * bl >= p[k] ? 2 * bl - p[k] : 2 * bl, ainv[k], p[k], p_inverse[k]));
+            }
         }
         // The roots (+-t - B) / A, moved by M to count from the interval's
         // start.
-        u64 t = fb.sqrt_kn[i];
-        u64 shift = half_interval % p;
-        u64 t_minus_b = t >= b ? t - b : t + p - b;
-        u64 t_plus_b = t + b >= p ? t + b - p : t + b;
-        u64 minus_t_minus_b = t_plus_b == 0 ? 0 : p - t_plus_b;
-        u64 r1 = mul_mod_small(ainv, t_minus_b, p, p_inverse) + shift;
-        u64 r2 = mul_mod_small(ainv, minus_t_minus_b, p, p_inverse) + shift;
-        poly.root1[i] = static_cast<u32>(r1 >= p ? r1 - p : r1);
-        poly.root2[i] = static_cast<u32>(r2 >= p ? r2 - p : r2);
+        for (u32 k = 0; k < n; ++k) {
+            u64 t = fb.sqrt_kn[from + k];
+            u64 shift = half_interval % p[k];
+            u64 t_minus_b = t >= b[k] ? t - b[k] : t + p[k] - b[k];
+            u64 t_plus_b = t + b[k] >= p[k] ? t + b[k] - p[k] : t + b[k];
+            u64 minus_t_minus_b = t_plus_b == 0 ? 0 : p[k] - t_plus_b;
+            u64 r1 = mul_mod_small(ainv[k], t_minus_b, p[k], p_inverse[k]) + shift;
+            u64 r2 = mul_mod_small(ainv[k], minus_t_minus_b, p[k], p_inverse[k]) + shift;
+            poly.root1[from + k] = static_cast<u32>(r1 >= p[k] ? r1 - p[k] : r1);
+            poly.root2[from + k] = static_cast<u32>(r2 >= p[k] ? r2 - p[k] : r2);
+        }
+    }
+    for (u32 q : a_factors) {
+        poly.root1[q] = poly.root2[q] = 0;
+        for (unsigned l = 0; l < poly.s; ++l)
+            poly.delta[static_cast<std::size_t>(l) * size + q] = 0;
     }
 }
 
