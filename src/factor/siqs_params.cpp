@@ -13,7 +13,11 @@ namespace {
 //  - 50 digits (166 bits): 0.19 s with 2000 primes and M = 65536, against
 //    0.26 s with 900 and 0.22 s with 1400;
 //  - 60 digits (199 bits): 1.03 s with 6000 primes and M = 98304, 1.04 s
-//    with 8000 and M = 131072, 1.12 s with 4000;
+//    with 8000 and M = 131072, 1.12 s with 4000; once the large primes'
+//    buckets and a new A cost less, the sum over three numbers of 197 to
+//    199 bits: 5.12 s with 7000 primes and M = 65536, 5.13 s with 6500 or
+//    8000 and M = 65536, 5.17 s with 7000 and M = 81920, 5.42 s with 5843
+//    and M = 98304;
 //  - 70 digits (233 bits): 10.3 s with 20000-30000 primes and M = 131072,
 //    11.5 s with 40000.
 const siqs_params rows[] = {
@@ -25,7 +29,7 @@ const siqs_params rows[] = {
     {150, 900, 32768, 50, false, 1.5},
     {166, 2000, 65536, 60, false, 1.4},
     {183, 3500, 65536, 80, false, 1.4},
-    {199, 6000, 98304, 100, false, 1.4},
+    {199, 7000, 65536, 100, false, 1.4},
     {216, 12000, 131072, 100, false, 1.5},
     {233, 25000, 131072, 100, false, 1.5},
     {249, 40000, 163840, 120, false, 1.5},

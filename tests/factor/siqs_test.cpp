@@ -25,6 +25,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -408,27 +409,33 @@ unsigned block_from_roots(std::vector<std::uint8_t> &expected, const siqs_factor
 
 // Every byte of every block is the start value plus the logarithms of the
 // sieved primes with a root there, the roots worked out from A and B alone
-// (block_from_roots). The base reaches past 2M and the blocks hold the primes below the block size in
-// each range of hits a root may have (at most 16, 8, 4, 2 and more), those
-// through buckets below and above 2M, over several Gray code steps; the last
-// block is cut short. A root that misses the first position of the next
-// block, a hit on the spare byte taken for a real one or a root moved by the
-// wrong step shows as a byte out of place.
+// (block_from_roots). The blocks hold the primes below the block size in
+// each range of hits a root may have (from 1-2 to 12-16, and more), those
+// through buckets below and above 2M (the base reaches past 2M in the
+// shorter interval) with every count of sure hits up to eight and more, over
+// several Gray code steps; the last block is cut short. A root that misses
+// the first position of the next block, a hit on a spare byte taken for a
+// real one or a root moved by the wrong step shows as a byte out of place.
 TEST(siqs_sieve, every_block_sums_the_logarithms_of_its_roots)
 {
     big n(quick[4].n), d;
     siqs_factor_base fb;
     siqs_factor_base_init(fb);
     ASSERT_TRUE(siqs_factor_base_build(fb, d.v, n.v, 8000));
-    const std::uint32_t half = 80000;
+    // Five blocks, with primes beyond the interval; then nineteen, where a
+    // large prime hits the interval from one to eighteen times a root.
+    for (auto [half, blocks] : {std::pair{80000u, 5u}, std::pair{300000u, 19u}})
     for (bool avx2 : {true, false}) {
-        SCOPED_TRACE(avx2 ? "AVX2" : "plain");
+        SCOPED_TRACE(std::string(avx2 ? "AVX2" : "plain") + ", M = " + std::to_string(half));
         cpu_avx2_allow(avx2);
         siqs_sieve_setup setup;
         siqs_sieve_setup_make(setup, fb, n.v, half, 30, false, 1.0);
-        ASSERT_GT(fb.prime.back(), setup.length);
-        ASSERT_EQ(setup.blocks, 5u);
+        ASSERT_EQ(fb.prime.back() > setup.length, blocks == 5);
+        ASSERT_EQ(setup.blocks, blocks);
         ASSERT_LT(fb.prime[fb.first_sieved], siqs_block_size / 16);
+        if (blocks == 19) {
+            ASSERT_GE(setup.sure_hits.front(), 9u);
+        }
         siqs_sieve_space space;
         siqs_sieve_space_init(space, setup);
         siqs_a_chooser chooser;
@@ -578,8 +585,8 @@ TEST(siqs_params, a_size_of_exactly_a_row_takes_that_row)
         {64, 60, 8192, 30, false, 0.9},        // the first row
         {65, 61, 16384, 30, false, 1.0},       // 60 + 20/16
         {183, 3500, 65536, 80, false, 1.4},
-        {184, 3656, 98304, 81, false, 1.4},    // 3500 + 2500/16, 80 + 20/16
-        {199, 6000, 98304, 100, false, 1.4},
+        {184, 3718, 65536, 81, false, 1.4},    // 3500 + 3500/16, 80 + 20/16
+        {199, 7000, 65536, 100, false, 1.4},
         {266, 55000, 196608, 120, false, 1.5},
         {267, 55882, 262144, 121, true, 1.9},  // 55000 + 15000/17, 120 + 30/17
         {320, 110000, 393216, 150, true, 1.9}, // the last row
