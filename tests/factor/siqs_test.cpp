@@ -602,6 +602,42 @@ TEST(siqs_params, a_size_of_exactly_a_row_takes_that_row)
     }
 }
 
+// The bucket fill takes the large primes below 2M in runs of the same
+// number of sure hits, 2M / p, each run with that count: a run that ran on
+// past its last prime would give the next prime one sure hit too many, past
+// the interval's end. Every run is whole and ends where the count changes,
+// for intervals of five and nineteen blocks (counts 1-4 and 3-18).
+TEST(siqs_sieve, runs_of_sure_hits_end_where_the_count_changes)
+{
+    big n(quick[4].n), d;
+    siqs_factor_base fb;
+    siqs_factor_base_init(fb);
+    ASSERT_TRUE(siqs_factor_base_build(fb, d.v, n.v, 8000));
+    for (std::uint32_t half : {80000u, 300000u}) {
+        SCOPED_TRACE("M = " + std::to_string(half));
+        siqs_sieve_setup setup;
+        siqs_sieve_setup_make(setup, fb, n.v, half, 30, false, 1.0);
+        const std::uint32_t first = fb.first_large;
+        ASSERT_EQ(setup.sure_run_end.size(), setup.first_beyond - first);
+        unsigned changes = 0;
+        for (std::uint32_t i = first; i < setup.first_beyond; ++i) {
+            std::uint32_t end = setup.sure_run_end[i - first];
+            ASSERT_GT(end, i);
+            ASSERT_LE(end, setup.first_beyond);
+            EXPECT_EQ(setup.sure_hits[i - first], setup.length / fb.prime[i]);
+            for (std::uint32_t j = i; j < end; ++j)
+                ASSERT_EQ(setup.sure_hits[j - first], setup.sure_hits[i - first]) << i << " to " << j;
+            if (end < setup.first_beyond) {
+                EXPECT_NE(setup.sure_hits[end - first], setup.sure_hits[i - first]) << "at " << end;
+            }
+            if (i + 1 < setup.first_beyond && setup.sure_hits[i + 1 - first] != setup.sure_hits[i - first])
+                ++changes;
+        }
+        EXPECT_GE(changes, 3u);
+    }
+    siqs_factor_base_clear(fb);
+}
+
 // A position is a candidate, its byte at 128 or above, when the logarithms
 // found there reach log2 of the largest |g|, M sqrt(kN / 2), less
 // threshold_bits times log2 of the large-prime bound, less what the primes
