@@ -81,6 +81,8 @@ void sieve_few_hits(u8 *s, u32 *next, const u32 *prime_rest, const u8 *logp, u32
     }
 }
 
+// Range K of the few-hit primes runs from at[K] to where range K - 1
+// starts, range 0 to `to`.
 template <u32... K>
 void sieve_few_hit_ranges(u8 *s, u32 *next, const u32 *prime_rest, const u8 *logp,
                           const u32 *at, u32 to, std::integer_sequence<u32, K...>)
@@ -178,9 +180,10 @@ BROVANTEN_TARGET_AVX2 void fill_beyond_avx2(u32 **end, const u32 *r1, const u32 
 
 #endif
 
-// The hits of base primes from..to - 1 that hit the interval Q or Q + 1
-// times a root. One root after the other: the two often share a block, and
-// a pointer just written would be read back at once.
+// The hits of base primes from..to - 1 that hit the interval q or q + 1
+// times a root; Q = q is a count the compiler knows, Q = 0 leaves it to the
+// run. One root after the other: the two often share a block, and a pointer
+// just written would be read back at once.
 template <u32 Q>
 void fill_sure(u32 **end, const u32 *prime, const u32 *r1, const u32 *r2, u32 q, u32 from,
                u32 to, u32 slice_start, u32 blocks)
