@@ -446,11 +446,14 @@ TEST(siqs_sieve, every_block_sums_the_logarithms_of_its_roots)
         std::vector<std::uint8_t> expected(siqs_block_size);
         // Roots that land exactly on the end of a block: the rarest case.
         unsigned boundaries = 0;
-        for (int a_count = 0; a_count < 2; ++a_count) {
+        // The long interval only for its bucket fill: a few polynomials.
+        const bool long_one = blocks == 19;
+        for (int a_count = 0; a_count < (long_one ? 1 : 2); ++a_count) {
             ASSERT_TRUE(siqs_choose_a(factors, chooser, fb));
             siqs_poly_start(poly, fb, factors, half);
             ASSERT_GE(siqs_polys_per_a(poly.s), 8ul);
-            for (unsigned long k = 0; k < siqs_polys_per_a(poly.s); ++k) {
+            const unsigned long polys = long_one ? 3 : siqs_polys_per_a(poly.s);
+            for (unsigned long k = 0; k < polys; ++k) {
                 if (k > 0) {
                     unsigned l;
                     bool up;
@@ -473,7 +476,9 @@ TEST(siqs_sieve, every_block_sums_the_logarithms_of_its_roots)
                 }
             }
         }
-        EXPECT_GE(boundaries, 20u);
+        if (!long_one) {
+            EXPECT_GE(boundaries, 20u);
+        }
         siqs_sieve_space_clear(space);
     }
     cpu_avx2_allow(true);
