@@ -71,6 +71,28 @@ def plot(rows, folder, cap, pari_up_to):
                 "-2: not run)\n")
         for digits in sorted(lines):
             f.write(lines[digits])
+    # gnuplot crashes on a plot of labels none of whose rows is drawn (seen
+    # with a single size), so the labels are plotted only where some row
+    # needs them.
+    values = [[float(x) for x in line.split()[1:]] for line in lines.values()]
+    over_cap = any(ours == -1 or pari == -1 for ours, pari in values)
+    not_run = any(pari == -2 for _, pari in values)
+    plots = [
+        f"'{data}' using 1:($2 > 0 ? $2 : 1/0) with linespoints lw 2 pt 7 lc rgb '#3060a0' "
+        "title 'brovanten-factor -j 1 (whole process)'",
+        f"'{data}' using 1:($3 > 0 ? $3 : 1/0) with linespoints lw 2 pt 5 lc rgb '#c07020' "
+        "title \"PARI/GP factor() (inside gp)\"",
+        f"'{data}' using 1:($2 == -1 ? {cap:g} : 1/0) with points pt 8 ps 2 lc rgb '#3060a0' "
+        f"title 'brovanten-factor over the cap of {cap:g} s'",
+        f"'{data}' using 1:($3 == -1 ? {cap:g} : 1/0) with points pt 8 ps 2 lc rgb '#c07020' "
+        f"title 'PARI/GP over the cap of {cap:g} s'",
+    ]
+    if over_cap:
+        plots.append(f"'{data}' using 1:($2 == -1 || $3 == -1 ? {cap:g} : 1/0):(\"over the cap\") "
+                     "with labels offset 0,1.5 font ',9' notitle")
+    if not_run:
+        plots.append(f"'{data}' using 1:($3 == -2 ? 0.02 : 1/0):(\"PARI/GP not run\") "
+                     "with labels font ',9' notitle")
     subprocess.run(["gnuplot"], check=True, text=True, input=f"""
 set terminal pngcairo size 900,600 noenhanced
 set output '{os.path.join(folder, "sieve.png")}'
@@ -79,15 +101,10 @@ set xlabel 'digits of N'
 set ylabel 'seconds (lower is faster)'
 set logscale y
 set yrange [0.01:{cap * 5:g}]
-set offsets 3, 3, 0, 0
+set xrange [{min(lines) - 5}:{max(lines) + 5}]
 set grid
 set key top left
-plot '{data}' using 1:($2 > 0 ? $2 : 1/0) with linespoints lw 2 pt 7 lc rgb '#3060a0' title 'brovanten-factor -j 1 (whole process)', \\
-     '{data}' using 1:($3 > 0 ? $3 : 1/0) with linespoints lw 2 pt 5 lc rgb '#c07020' title "PARI/GP factor() (inside gp)", \\
-     '{data}' using 1:($2 == -1 ? {cap:g} : 1/0) with points pt 8 ps 2 lc rgb '#3060a0' title 'brovanten-factor over the cap of {cap:g} s', \\
-     '{data}' using 1:($3 == -1 ? {cap:g} : 1/0) with points pt 8 ps 2 lc rgb '#c07020' title 'PARI/GP over the cap of {cap:g} s', \\
-     '{data}' using 1:($2 == -1 || $3 == -1 ? {cap:g} : 1/0):("over the cap") with labels offset 0,1.5 font ',9' notitle, \\
-     '{data}' using 1:($3 == -2 ? 0.02 : 1/0):("PARI/GP not run") with labels font ',9' notitle
+plot {", ".join(plots)}
 """)
 
 
