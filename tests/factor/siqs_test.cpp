@@ -407,6 +407,19 @@ unsigned block_from_roots(std::vector<std::uint8_t> &expected, const siqs_factor
     return boundaries;
 }
 
+// The factor base of quick[4] with `size` primes, cleared when it goes.
+struct quick_base {
+    big n{std::string(quick[4].n)}, d;
+    siqs_factor_base fb;
+    bool built;
+    explicit quick_base(unsigned size)
+    {
+        siqs_factor_base_init(fb);
+        built = siqs_factor_base_build(fb, d.v, n.v, size);
+    }
+    ~quick_base() { siqs_factor_base_clear(fb); }
+};
+
 // Every byte of every block is the start value plus the logarithms of the
 // sieved primes with a root there, the roots worked out from A and B alone
 // (block_from_roots). The blocks hold the primes below the block size in
@@ -418,10 +431,10 @@ unsigned block_from_roots(std::vector<std::uint8_t> &expected, const siqs_factor
 // real one or a root moved by the wrong step shows as a byte out of place.
 TEST(siqs_sieve, every_block_sums_the_logarithms_of_its_roots)
 {
-    big n(quick[4].n), d;
-    siqs_factor_base fb;
-    siqs_factor_base_init(fb);
-    ASSERT_TRUE(siqs_factor_base_build(fb, d.v, n.v, 8000));
+    quick_base base(8000);
+    ASSERT_TRUE(base.built);
+    big &n = base.n;
+    siqs_factor_base &fb = base.fb;
     // Five blocks, with primes beyond the interval; then nineteen, where a
     // large prime hits the interval from one to eighteen times a root.
     for (auto [half, blocks] : {std::pair{80000u, 5u}, std::pair{300000u, 19u}})
@@ -482,7 +495,6 @@ TEST(siqs_sieve, every_block_sums_the_logarithms_of_its_roots)
         siqs_sieve_space_clear(space);
     }
     cpu_avx2_allow(true);
-    siqs_factor_base_clear(fb);
 }
 
 // The large primes' hits at the edges of the interval, from roots set by
@@ -492,10 +504,10 @@ TEST(siqs_sieve, every_block_sums_the_logarithms_of_its_roots)
 // value plus the logarithms of the roots as they stand.
 TEST(siqs_sieve, large_primes_hit_the_edges_of_the_interval)
 {
-    big n(quick[4].n), d;
-    siqs_factor_base fb;
-    siqs_factor_base_init(fb);
-    ASSERT_TRUE(siqs_factor_base_build(fb, d.v, n.v, 8000));
+    quick_base base(8000);
+    ASSERT_TRUE(base.built);
+    big &n = base.n;
+    siqs_factor_base &fb = base.fb;
     const std::uint32_t half = 80000;
     for (bool avx2 : {true, false}) {
         SCOPED_TRACE(avx2 ? "AVX2" : "plain");
@@ -540,17 +552,15 @@ TEST(siqs_sieve, large_primes_hit_the_edges_of_the_interval)
         siqs_sieve_space_clear(space);
     }
     cpu_avx2_allow(true);
-    siqs_factor_base_clear(fb);
 }
 
 // Every root a new A gives lies below its prime, so that a root on the
 // interval's first position is 0, not p, over forty A's of a small base.
 TEST(siqs_poly, roots_lie_below_their_primes)
 {
-    big n(quick[4].n), d;
-    siqs_factor_base fb;
-    siqs_factor_base_init(fb);
-    ASSERT_TRUE(siqs_factor_base_build(fb, d.v, n.v, 300));
+    quick_base base(300);
+    ASSERT_TRUE(base.built);
+    siqs_factor_base &fb = base.fb;
     const std::uint32_t half = 32768;
     siqs_a_chooser chooser;
     ASSERT_TRUE(siqs_a_chooser_init(chooser, fb, half, 9));
@@ -570,7 +580,6 @@ TEST(siqs_poly, roots_lie_below_their_primes)
     }
     EXPECT_GE(zeros, 5u);
     siqs_poly_clear(poly);
-    siqs_factor_base_clear(fb);
 }
 
 // A row serves N of up to its own size: a part of exactly a row's size takes
@@ -614,10 +623,10 @@ TEST(siqs_params, a_size_of_exactly_a_row_takes_that_row)
 // for intervals of five and nineteen blocks (counts 1-4 and 3-18).
 TEST(siqs_sieve, runs_of_sure_hits_end_where_the_count_changes)
 {
-    big n(quick[4].n), d;
-    siqs_factor_base fb;
-    siqs_factor_base_init(fb);
-    ASSERT_TRUE(siqs_factor_base_build(fb, d.v, n.v, 8000));
+    quick_base base(8000);
+    ASSERT_TRUE(base.built);
+    big &n = base.n;
+    siqs_factor_base &fb = base.fb;
     for (std::uint32_t half : {80000u, 300000u}) {
         SCOPED_TRACE("M = " + std::to_string(half));
         siqs_sieve_setup setup;
@@ -640,7 +649,6 @@ TEST(siqs_sieve, runs_of_sure_hits_end_where_the_count_changes)
         }
         EXPECT_GE(changes, 3u);
     }
-    siqs_factor_base_clear(fb);
 }
 
 // A position is a candidate, its byte at 128 or above, when the logarithms
