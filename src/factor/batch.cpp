@@ -31,6 +31,8 @@ struct queue {
     std::condition_variable work_ready; // a slot to claim, or the end
     std::condition_variable job_done;
     std::deque<slot> slots; // in input order
+    std::size_t unclaimed = 0; // slots that wait for a worker
+    std::size_t free = 0;      // workers started that hold no job
     bool closed = false;    // no more slots will come
     bool printing = false;  // the printer is writing a job it took off
     bool sealed = false;    // the last words are said: nothing more is printed
@@ -70,20 +72,15 @@ void work(queue &q, const job_settings &settings, bool verbose)
         number_job *job = nullptr;
         {
             std::unique_lock<std::mutex> hold(q.lock);
-            auto ready = [&] {
-                if (q.closed || stop_requested())
-                    return true;
-                for (const auto &s : q.slots)
-                    if (!s.claimed)
-                        return true;
-                return false;
-            };
-            while (!ready())
-                q.work_ready.wait_for(hold, flush_after);
+            // Woken by a new slot or by the end of the input, which a stop
+            // request brings too; never by a timer.
+            q.work_ready.wait(hold, [&] { return q.closed || q.unclaimed > 0; });
             for (auto &s : q.slots) {
                 if (!s.claimed && !stop_requested()) {
                     s.claimed = true;
                     s.worker = &w;
+                    --q.unclaimed;
+                    --q.free;
                     job = s.job.get();
                     break;
                 }
@@ -100,6 +97,7 @@ void work(queue &q, const job_settings &settings, bool verbose)
             for (auto &s : q.slots)
                 if (s.job.get() == job)
                     s.done = true;
+            ++q.free;
         }
         q.job_done.notify_all();
     }
@@ -113,9 +111,10 @@ void run_batch(unsigned threads, const job_settings &settings, bool verbose,
                const token_source &next, const job_sink &print, const output_flush &flush)
 {
     queue q;
+    // Workers start as slots come that no free worker can take, up to
+    // threads of them: a batch of quick numbers starts none, and a large
+    // -j never creates threads that would only wait.
     std::vector<std::thread> workers;
-    for (unsigned i = 0; i < threads; ++i)
-        workers.emplace_back(work, std::ref(q), std::cref(settings), verbose);
 
     const std::size_t in_flight = 4 * static_cast<std::size_t>(threads);
     std::atomic<bool> printing{true}; // the last words read it too
@@ -205,10 +204,19 @@ void run_batch(unsigned threads, const job_settings &settings, bool verbose,
         bool quick = token_is_quick(job->token);
         if (quick)
             run_keeping_steps(*job, own, settings, verbose);
+        bool start_worker = false;
         {
             std::lock_guard<std::mutex> hold(q.lock);
             q.slots.push_back({std::move(job), quick, quick, nullptr});
+            if (!quick) {
+                ++q.unclaimed;
+                start_worker = q.unclaimed > q.free && workers.size() < threads;
+                if (start_worker)
+                    ++q.free;
+            }
         }
+        if (start_worker)
+            workers.emplace_back(work, std::ref(q), std::cref(settings), verbose);
         if (!quick)
             q.work_ready.notify_one();
         drain(in_flight);

@@ -72,7 +72,8 @@ void sieve_thread(run_state &run, std::size_t &next_index)
         std::size_t index;
         {
             std::lock_guard<std::mutex> hold(run.lock);
-            if (run.stop)
+            // No new A after a stop, the caller's included.
+            if (run.stop || (run.caller_stop != nullptr && run.caller_stop->load()))
                 break;
             index = next_index++;
             if (!a_value(run, index, factors)) {
@@ -159,17 +160,16 @@ siqs_verdict siqs_find_divisor(mpz_t divisor, const mpz_t n, unsigned threads, s
                        (stop != nullptr && stop->load());
             })) {
             }
-            if (stop != nullptr && stop->load()) {
-                verdict = siqs_verdict::stopped;
-                break;
-            }
             auto it = run.finished.find(merged);
-            if (it == run.finished.end())
-                break;
-            batch = std::move(it->second);
-            run.finished.erase(it);
+            if (it != run.finished.end()) {
+                batch = std::move(it->second);
+                run.finished.erase(it);
+            } else if (stop == nullptr || !stop->load()) {
+                break; // the A values have run out
+            }
         }
-        // A batch cut short by the caller's stop is not kept.
+        // The caller's stop, whether it came while the batch was sieved or
+        // while it was awaited: a batch cut short is not kept.
         if (stop != nullptr && stop->load()) {
             verdict = siqs_verdict::stopped;
             break;

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 
 #include <regex>
 
@@ -127,6 +128,66 @@ TEST(batch, verbose_steps_come_before_the_messages_of_their_number)
             [] { return true; });
         ASSERT_EQ(errs.size(), 3u) << threads;
         EXPECT_EQ(errs[1], expected) << threads;
+    }
+}
+
+// Threads of this process now.
+std::size_t thread_count()
+{
+    std::size_t count = 0;
+    DIR *tasks = opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return 0;
+    while (const dirent *entry = readdir(tasks))
+        if (entry->d_name[0] != '.')
+            ++count;
+    closedir(tasks);
+    return count;
+}
+
+// A large -j starts no more workers than there are numbers to hand out:
+// 1024 threads that only waited once starved the reader for seconds. The
+// count is taken at each print, while every worker started is still there.
+TEST(batch, workers_start_only_for_numbers_in_flight)
+{
+    // Products of two 64-bit primes (PARI/GP's factor), left in brackets
+    // after their tests with --effort=0: numbers that a worker takes.
+    const std::vector<std::string> slow = {"170141183460469469095166672173551951433",
+                                           "340282366920938463463374607431768211457"};
+    job_settings settings{1, false, false, 100, 1, nullptr, budget_for_effort(0), nullptr, 0};
+    // "wait": the input waits there, so every number before it is finished
+    // first, and the worker that did it is free for the next.
+    const struct {
+        std::vector<std::string> tokens;
+        std::size_t most_workers;
+    } cases[] = {
+        {{"561", "1105", "1729"}, 0}, // quick numbers: the reader does them
+        {{slow[0]}, 1},
+        {{"561", slow[0], "1105", slow[1], slow[0]}, 3},
+        {{slow[0], "wait", slow[1], "wait", "561", slow[0]}, 1},
+    };
+    for (const auto &c : cases) {
+        std::size_t before = thread_count(), most = before, next = 0, printed = 0, numbers = 0;
+        run_batch(
+            1024, settings, false,
+            [&](input_token &t, const wait_hook &before_wait) {
+                for (; next < c.tokens.size() && c.tokens[next] == "wait"; ++next)
+                    before_wait();
+                if (next == c.tokens.size())
+                    return false;
+                token_from_argument(t, c.tokens[next++].c_str());
+                ++numbers;
+                return true;
+            },
+            [&](const number_job &) {
+                most = std::max(most, thread_count());
+                ++printed;
+                return true;
+            },
+            [] { return true; });
+        EXPECT_EQ(printed, numbers);
+        EXPECT_LE(most - before, c.most_workers) << numbers << " numbers";
+        EXPECT_EQ(thread_count(), before) << "workers left running";
     }
 }
 

@@ -274,8 +274,13 @@ struct signalled_result {
 // delay_ms more, sends signo and reads the rest. With input, standard input
 // is a pipe that holds it and stays open until the command ends; else it is
 // /dev/null. A run that lasts past 30 seconds is killed.
+// What the caller did with the signal before it started the command: a
+// shell's background job ignores SIGINT, a program may hold it blocked.
+enum class caller_disposition { plain, ignored, blocked };
+
 signalled_result signalled_run(const std::vector<std::string> &args, const std::string &wait_for,
-                               int delay_ms, int signo, const char *input = nullptr)
+                               int delay_ms, int signo, const char *input = nullptr,
+                               caller_disposition caller = caller_disposition::plain)
 {
     signalled_result r;
     int from_child[2], to_child[2] = {-1, -1};
@@ -295,6 +300,13 @@ signalled_result signalled_run(const std::vector<std::string> &args, const std::
         // The test's own disposition of the signals is not the command's.
         signal(SIGINT, SIG_DFL);
         signal(SIGTERM, SIG_DFL);
+        if (caller == caller_disposition::ignored)
+            signal(signo, SIG_IGN);
+        sigset_t held;
+        sigemptyset(&held);
+        if (caller == caller_disposition::blocked)
+            sigaddset(&held, signo);
+        sigprocmask(SIG_SETMASK, &held, nullptr);
         exec_program(BROVANTEN_FACTOR_BINARY, "brovanten-factor", args);
     }
     close(from_child[1]);
@@ -604,5 +616,97 @@ TEST(process, the_progress_line_is_cleared_on_ctrl_c)
     ASSERT_GE(seen.size(), last.size());
     EXPECT_EQ(seen.substr(seen.size() - last.size()), last) << seen.substr(seen.size() - 400);
 }
+
+// What the caller left the signals as holds: SIGINT or SIGTERM that the
+// caller ignored (a background job of a non-interactive shell, nohup) or
+// held blocked stays so, and the command finishes its work with status 0;
+// with the default action the first one stops the number at work, which is
+// printed in brackets, and ends the command by the signal. N is a 60-digit
+// semiprime that the sieve splits in about a second (PARI/GP's factor);
+// the signal comes 300 ms after 561's line.
+struct caller_case {
+    caller_disposition caller;
+    int signo;
+    bool json;
+    bool batch;
+};
+
+std::string caller_case_name(const caller_case &c)
+{
+    const char *caller[] = {"default", "ignored", "blocked"};
+    return std::string(caller[static_cast<int>(c.caller)]) + (c.signo == SIGINT ? "_SIGINT" : "_SIGTERM") +
+           (c.json ? "_json" : "_text") + (c.batch ? "_batch" : "_one_number");
+}
+
+void PrintTo(const caller_case &c, std::ostream *os)
+{
+    *os << caller_case_name(c);
+}
+
+std::vector<caller_case> caller_cases()
+{
+    std::vector<caller_case> cases;
+    for (caller_disposition caller :
+         {caller_disposition::plain, caller_disposition::ignored, caller_disposition::blocked})
+        for (int signo : {SIGINT, SIGTERM})
+            for (bool json : {false, true})
+                for (bool batch : {false, true})
+                    cases.push_back({caller, signo, json, batch});
+    return cases;
+}
+
+std::size_t count_of(const std::string &text, const std::string &piece)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+class signal_left_by_the_caller : public ::testing::TestWithParam<caller_case> {};
+
+TEST_P(signal_left_by_the_caller, is_kept)
+{
+    const caller_case &c = GetParam();
+    const std::string n = "155940790056930336037017790805614902874589236180317416158379";
+    const std::string p = "340983958786144583280410717369", q = "457325883047571611228815516291";
+    std::vector<std::string> args = {"561", n};
+    if (c.batch)
+        args = {"-j2", "561", n, "1105", n};
+    else
+        args.insert(args.begin(), "-j1");
+    if (c.json)
+        args.insert(args.begin(), "--json");
+    signalled_result r = signalled_run(args, c.json ? "\"number\":\"561\"" : "561: 3 11 17\n", 300,
+                                       c.signo, nullptr, c.caller);
+    if (c.caller == caller_disposition::plain) {
+        ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status << "\n" << r.out;
+        EXPECT_EQ(WTERMSIG(r.status), c.signo);
+        // N cut short; in the batch both workers are at work on one N each,
+        // and 1105 between them was done by the reader at once.
+        std::string cut = n + ": [" + n + "]\n";
+        if (c.json)
+            EXPECT_EQ(count_of(r.out, "\"interrupted\":true"), c.batch ? 2u : 1u) << r.out;
+        else
+            EXPECT_EQ(r.out, c.batch ? "561: 3 11 17\n" + cut + "1105: 5 13 17\n" + cut
+                                     : "561: 3 11 17\n" + cut);
+        return;
+    }
+    ASSERT_TRUE(WIFEXITED(r.status)) << "ended by signal " << WTERMSIG(r.status) << "\n" << r.out;
+    EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
+    if (c.json) {
+        EXPECT_EQ(count_of(r.out, "\"interrupted\":true"), 0u) << r.out;
+        EXPECT_EQ(count_of(r.out, "\"prime\":\"" + p + "\""), c.batch ? 2u : 1u) << r.out;
+        return;
+    }
+    std::string line = n + ": " + p + " " + q + "\n";
+    EXPECT_EQ(r.out, c.batch ? "561: 3 11 17\n" + line + "1105: 5 13 17\n" + line
+                             : "561: 3 11 17\n" + line);
+}
+
+INSTANTIATE_TEST_SUITE_P(process, signal_left_by_the_caller, ::testing::ValuesIn(caller_cases()),
+                         [](const ::testing::TestParamInfo<caller_case> &info) {
+                             return caller_case_name(info.param);
+                         });
 
 } // namespace

@@ -132,6 +132,21 @@ TEST(siqs, the_watch_stops_it)
     EXPECT_EQ(calls, 3);
 }
 
+// A stop already asked when the sieve starts: on one thread the first
+// batch is cut short at once, on two the merging thread finds the stop
+// while it waits for a batch. Either way the verdict is "stopped", never
+// "failed" or a divisor.
+TEST(siqs, a_stop_asked_before_the_start_is_a_stop)
+{
+    big n("155940790056930336037017790805614902874589236180317416158379"), d;
+    for (unsigned threads : {1u, 2u, 3u}) {
+        std::atomic<bool> stop{true};
+        EXPECT_EQ(siqs_find_divisor(d.v, n.v, threads, 1, {}, nullptr, nullptr, &stop),
+                  siqs_verdict::stopped)
+            << threads << " threads";
+    }
+}
+
 TEST(siqs, a_stop_from_another_thread_ends_it_soon)
 {
     // 60 digits take a second or more; the stop comes after a few

@@ -149,9 +149,9 @@ TEST(process, writer_with_the_fcntl_lock_waits_for_the_take_back)
 // fcntl() write lock, appends a byte every 100 ms if it drips, and lets go
 // after hold_ms; a writer beside it, if there is one, appends a byte every
 // 100 ms without any lock. Holders in relay take a shared fcntl lock in
-// turns for hold_ms in all, each for relay_hold_ms, the next one starting
-// relay_step_ms after the last, so that the lock changes hands without a
-// gap and the file never grows.
+// turns for hold_ms in all, the next one starting relay_step_ms after the
+// last, so that the lock changes hands without a gap and the file never
+// grows.
 struct holder_case {
     const char *name;
     bool fcntl_lock;
@@ -163,7 +163,9 @@ struct holder_case {
     bool relay = false;
 };
 
-constexpr long relay_step_ms = 300, relay_hold_ms = 600;
+// A sixth of the quiet limit: a step may come half a second late on a
+// loaded machine and the lock is still seen to change hands in time.
+constexpr long relay_step_ms = 100;
 
 // The run waits for at most quiet_ms without progress and total_ms in all.
 constexpr log_wait_limits short_limits = {600, 2500};
@@ -217,27 +219,50 @@ void PrintTo(const holder_case &c, std::ostream *os)
 }
 
 // Starts a holder of a shared fcntl lock every relay_step_ms for ms
-// milliseconds, each holding it relay_hold_ms; the first tells ready when
-// it holds it.
+// milliseconds; each one lets go only once the next one holds it, so the
+// lock is never free and its oldest holder changes every step, however
+// late the machine's load makes a step. The first tells ready when it
+// holds it.
 [[noreturn]] void relay(int ready, long ms)
 {
+    int previous_release = -1;
+    pid_t previous = -1;
     for (long started = 0; started < ms; started += relay_step_ms) {
+        int held[2], release[2];
+        if (pipe(held) != 0 || pipe(release) != 0)
+            _exit(1);
         pid_t next = fork();
         if (next == 0) {
+            close(held[0]);
+            close(release[1]);
+            if (previous_release >= 0)
+                close(previous_release); // else the one before never sees its end
             int fd = open("results.fic", O_RDONLY | O_CLOEXEC);
             struct flock range{};
             range.l_type = F_RDLCK;
             range.l_whence = SEEK_SET;
-            if (fcntl(fd, F_SETLK, &range) == -1)
+            if (fcntl(fd, F_SETLK, &range) == -1 || write(held[1], "+", 1) != 1)
                 _exit(1);
-            if (started == 0 && write(ready, "+", 1) != 1)
-                _exit(1);
-            usleep(relay_hold_ms * 1000);
+            char byte;
+            ssize_t got = read(release[0], &byte, 1); // until the relay closes it
+            (void)got;
             _exit(0);
         }
-        usleep(relay_step_ms * 1000);
-        while (waitpid(-1, nullptr, WNOHANG) > 0) {
+        close(held[1]);
+        close(release[0]);
+        char byte;
+        if (read(held[0], &byte, 1) != 1)
+            _exit(1);
+        close(held[0]);
+        if (started == 0 && write(ready, "+", 1) != 1)
+            _exit(1);
+        if (previous > 0) {
+            close(previous_release);
+            waitpid(previous, nullptr, 0);
         }
+        previous = next;
+        previous_release = release[1];
+        usleep(relay_step_ms * 1000);
     }
     _exit(0);
 }
