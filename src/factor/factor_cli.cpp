@@ -61,7 +61,8 @@ std::string usage_text()
            "      --trial=B      trial division by the primes below B and nothing\n"
            "                     else (" +
            std::to_string(min_trial_bound) + " to " + std::to_string(max_trial_bound) +
-           "), as PARI/GP's factor(N, B)\n"
+           "); the factors and powers of PARI/GP's factor(N, B),\n"
+           "                     a perfect power left taken as its root\n"
            "      --prove        prove every printed prime (below 2^64 the strong tests\n"
            "                     are a proof; above, Pocklington's test or APR-CL,\n"
            "                     seconds at 1000 bits, over a minute at 3000); one that\n"
