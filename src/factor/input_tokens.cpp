@@ -123,6 +123,12 @@ bool next_token(input_token &t, std::FILE *in, const wait_hook &before_wait)
 
 token_verdict token_value(mpz_t n, const input_token &t, std::string &why)
 {
+    // As coreutils: one '+' may stand in front, and no other sign, however
+    // many ("-5", "--5", "+-5", "++5"); a unary minus inside an expression
+    // ("3*-5") is the expression's.
+    std::size_t first = !t.text.empty() && t.text[0] == '+' ? 1 : 0;
+    if (first < t.text.size() && (t.text[first] == '-' || t.text[first] == '+'))
+        return token_verdict::not_a_number;
     if (t.has_operator) {
         if (t.length > max_input_digits) {
             why = "too long: more than " + std::to_string(max_input_digits) + " characters";

@@ -62,10 +62,10 @@ json kind_object(const number_kind &k, const mpz_t n)
     o["fermat_liars"] = text_or_null(k.fermat_liars);
     o["strong_liars"] = text_or_null(k.strong_liars);
     o["fermat_share"] = k.phi.empty() ? json(nullptr) : json(k.fermat_share);
-    o["strong_share"] = k.phi.empty() ? json(nullptr) : json(k.strong_share);
+    o["strong_share"] = k.phi.empty() || !k.strong_test ? json(nullptr) : json(k.strong_share);
     o["base_bound"] = k.base_bound;
     o["fermat_bases"] = k.fermat_bases;
-    o["strong_bases"] = k.strong_bases;
+    o["strong_bases"] = k.strong_test ? json(k.strong_bases) : json(nullptr);
     o["fermat_run"] = run_or_null(k.fermat_run);
     o["strong_run"] = run_or_null(k.strong_run);
     return o;

@@ -39,8 +39,8 @@ void pseudoprime_bases(number_kind &k, const mpz_t n, kind_scratch &s)
             mpz_set_ui(s.base, p);
             mpz_powm(s.x, s.base, s.n_minus_1, n);
             fermat = mpz_cmp_ui(s.x, 1) == 0;
-            // For an even n, n - 1 is odd and the strong test is the Fermat test.
-            strong = odd ? miller_rabin_passes(n, p, s.n_minus_1, s.odd, twos, s.x) : fermat;
+            // The strong test is for odd n only.
+            strong = odd && miller_rabin_passes(n, p, s.n_minus_1, s.odd, twos, s.x);
         }
         if (fermat)
             k.fermat_bases.push_back(p);
@@ -143,8 +143,9 @@ std::string share_text(const mpz_t part, const mpz_t whole)
     return text;
 }
 
-// phi(N), the Fermat liars and the strong liars, from a complete factorisation.
-void liars(number_kind &k, const mpz_t n, const std::vector<factor_part> &parts, kind_scratch &s)
+// phi(N), the Fermat liars and (for an odd N) the strong liars, from a
+// complete factorisation.
+void liars(number_kind &k, const std::vector<factor_part> &parts, kind_scratch &s)
 {
     mpz_set_ui(s.phi, 1);
     mpz_set_ui(s.count, 1);    // Fermat liars
@@ -169,12 +170,7 @@ void liars(number_kind &k, const mpz_t n, const std::vector<factor_part> &parts,
     k.fermat_liars = decimal_text(s.count);
     k.fermat_share = share_of(s.count, s.phi);
     k.fermat_share_text = share_text(s.count, s.phi);
-    if (mpz_even_p(n)) {
-        // N - 1 is odd: the strong test is the Fermat test.
-        k.strong_liars = k.fermat_liars;
-        k.strong_share = k.fermat_share;
-        k.strong_share_text = k.fermat_share_text;
-    } else {
+    if (k.strong_test) {
         // 1 + (2^(kv) - 1) / (2^k - 1), by the sum 1 + 2^k + ... + 2^(k(v-1)).
         unsigned long primes = parts.size();
         mpz_set_ui(s.x, 1);
@@ -192,19 +188,22 @@ void liars(number_kind &k, const mpz_t n, const std::vector<factor_part> &parts,
     }
 }
 
-std::string list(const std::vector<unsigned long> &bases)
+// "to the prime bases 2..3 and 7 11 ... of those below 100": the run of
+// first prime bases as papers write it, then the others; "to none of the
+// prime bases below 100" when there are none.
+std::string bases_clause(const std::vector<unsigned long> &bases, unsigned long run_last,
+                         unsigned long bound)
 {
     if (bases.empty())
-        return "none";
-    std::string text;
+        return "to none of the prime bases below " + std::to_string(bound);
+    std::string rest;
     for (unsigned long b : bases)
-        text += (text.empty() ? "" : " ") + std::to_string(b);
-    return text;
-}
-
-std::string run(unsigned long last)
-{
-    return last == 0 ? "none" : base_run_text(last);
+        if (b > run_last)
+            rest += (rest.empty() ? "" : " ") + std::to_string(b);
+    std::string text = "to the prime bases ";
+    if (run_last != 0)
+        text += base_run_text(run_last) + (rest.empty() ? "" : " and ");
+    return text + rest + " of those below " + std::to_string(bound);
 }
 
 std::string criterion(const char *name, verdict v, const std::string &why)
@@ -235,6 +234,7 @@ void classify(number_kind &k, const mpz_t n, const std::vector<factor_part> &par
     k = number_kind{};
     k.base_bound = base_bound;
     k.prime = complete && parts.size() == 1 && parts[0].power == 1;
+    k.strong_test = mpz_odd_p(n);
     k.composite = mpz_cmp_ui(n, 1) > 0 && !k.prime;
     if (mpz_cmp_ui(n, 1) <= 0)
         return;
@@ -247,7 +247,7 @@ void classify(number_kind &k, const mpz_t n, const std::vector<factor_part> &par
         return;
     criteria(k, n, parts, complete, s);
     if (complete)
-        liars(k, n, parts, s);
+        liars(k, parts, s);
     pseudoprime_bases(k, n, s);
 }
 
@@ -268,17 +268,20 @@ std::string kind_line(const mpz_t n, const number_kind &k)
                                           : "squarefree: unknown";
     line += "; " + criterion("Carmichael", k.carmichael, k.carmichael_why);
     line += "; " + criterion("Lucas-Carmichael", k.lucas_carmichael, k.lucas_why);
+    // The strong test is for odd N only.
+    bool even = !k.strong_test;
     if (!k.phi.empty()) {
         line += "; Fermat liars " + k.fermat_liars + " of phi(N) = " + k.phi + " (" +
                 k.fermat_share_text + ")";
-        line += "; strong liars " + k.strong_liars + " (" + k.strong_share_text + ")";
+        if (!even)
+            line += "; strong liars " + k.strong_liars + " (" + k.strong_share_text + ")";
     } else {
         line += "; liars: unknown";
     }
-    std::string below = " of the prime bases below " + std::to_string(k.base_bound);
-    line += "; Fermat pseudoprime to bases " + run(k.fermat_run) + " (" + list(k.fermat_bases) +
-            below + ")";
-    line += "; strong pseudoprime to bases " + run(k.strong_run) + " (" + list(k.strong_bases) +
-            below + ")";
+    line += "; Fermat pseudoprime " + bases_clause(k.fermat_bases, k.fermat_run, k.base_bound);
+    if (even)
+        line += "; no strong test (N is even)";
+    else
+        line += "; strong pseudoprime " + bases_clause(k.strong_bases, k.strong_run, k.base_bound);
     return line + "; " + screen + "\n";
 }

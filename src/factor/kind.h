@@ -9,8 +9,9 @@
 //    every p.
 //  - Fermat liars, the bases a mod N with a^(N-1) = 1: prod gcd(p - 1, N - 1).
 //  - Strong liars (Monier's formula), with N - 1 = 2^s d, p - 1 = 2^si di,
-//    v = min si: (1 + (2^(kv) - 1) / (2^k - 1)) prod gcd(d, di). For an even
-//    N, N - 1 is odd and the strong test is the Fermat test.
+//    v = min si: (1 + (2^(kv) - 1) / (2^k - 1)) prod gcd(d, di). The strong
+//    test is for odd N only: an even N has neither strong liars nor strong
+//    pseudoprime bases.
 // Whatever the factorisation, and so also for an incomplete one:
 //  - the prime bases below a bound to which N is a Fermat and a strong
 //    pseudoprime, and how far the run 2, 3, 5, ... of them goes;
@@ -43,7 +44,9 @@ struct number_kind {
     bool composite; // N > 1 and not prime
     verdict squarefree, carmichael, lucas_carmichael;
     std::string carmichael_why, lucas_why; // why not, when no
-    // Decimal counts, empty when the factorisation is incomplete.
+    bool strong_test; // N is odd: the strong figures below mean something
+    // Decimal counts, empty when the factorisation is incomplete (and the
+    // strong liars of an even N).
     std::string phi, fermat_liars, strong_liars;
     // Shares of phi(N): as doubles (0 below the least one, 2^-1074), and as
     // the text of the kind line ("25%", "1.586e-4930%"), right at any size.

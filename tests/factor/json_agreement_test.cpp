@@ -28,7 +28,7 @@ b(x)= if(x,"true","false");
 sp(N,a)= {my(s=valuation(N-1,2),d=(N-1)>>s,x=Mod(a,N)^d); if(x==1||x==-1,return(1)); for(j=1,s-1,x=x^2;if(x==-1,return(1));if(x==1,return(0))); 0}
 fp(N,a)= Mod(a,N)^(N-1)==1;
 fl(N)= {my(f=factor(N)); prod(i=1,#f~,gcd(f[i,1]-1,N-1))}
-monier(N)= {my(f=factor(N),k=#f~,s=valuation(N-1,2),d=(N-1)>>s,v=+oo,m=1); for(i=1,k,my(p=f[i,1],si=if(p==2,0,valuation(p-1,2))); v=min(v,si); m*=gcd(d,(p-1)>>si)); if(N%2==0,return(m)); (1+(2^(k*v)-1)/(2^k-1))*m}
+monier(N)= {my(f=factor(N),k=#f~,s=valuation(N-1,2),d=(N-1)>>s,v=+oo,m=1); for(i=1,k,my(p=f[i,1],si=valuation(p-1,2)); v=min(v,si); m*=gcd(d,(p-1)>>si)); (1+(2^(k*v)-1)/(2^k-1))*m}
 screen(N)= {forprime(p=2,99999, if(N%p==0 && N!=p, return(Str("divisible by ",p)))); if(N<100000, return(Str("divisible by ",N))); if(Mod(3,N)^N==3,"passes","3^N mod N is not 3")}
 runtext(r)= if(r==0,"null",if(r==2,q("2"),q(Str("2..",r))));
 vtext(v)= {my(s="["); for(i=1,#v, s=Str(s,if(i>1,",",""),v[i])); Str(s,"]")}
@@ -43,13 +43,13 @@ kind(N,B)= {my(f=factor(N),pr=isprime(N),sc=screen(N),o=Str("{\"prime\":",b(pr),
    if(car && (N-1)%(p-1), car=0; cw=Str(p," - 1 does not divide N - 1"));
    if(luc && (N+1)%(p+1), luc=0; lw=Str(p," + 1 does not divide N + 1")));
  my(fb=List(),sb=List(),fr=0,sr=0,frun=1,srun=1);
- forprime(p=2,B-1, my(x=(N%p!=0)&&fp(N,p), y=(N%p!=0)&&if(N%2,sp(N,p),x)); if(x,listput(fb,p)); if(y,listput(sb,p)); frun=frun&&x; srun=srun&&y; if(frun,fr=p); if(srun,sr=p));
+ forprime(p=2,B-1, my(x=(N%p!=0)&&fp(N,p), y=(N%2)&&(N%p!=0)&&sp(N,p)); if(x,listput(fb,p)); if(y,listput(sb,p)); frun=frun&&x; srun=srun&&y; if(frun,fr=p); if(srun,sr=p));
  Str(o,",\"squarefree\":",b(issquarefree(N)),",\"carmichael\":",b(car),",\"carmichael_why\":",if(car,"null",q(cw)),
    ",\"lucas_carmichael\":",b(luc),",\"lucas_carmichael_why\":",if(luc,"null",q(lw)),
-   ",\"phi\":",q(eulerphi(N)),",\"fermat_liars\":",q(fl(N)),",\"strong_liars\":",q(monier(N)),
-   ",\"base_bound\":",B,",\"fermat_bases\":",vtext(fb),",\"strong_bases\":",vtext(sb),
+   ",\"phi\":",q(eulerphi(N)),",\"fermat_liars\":",q(fl(N)),",\"strong_liars\":",if(N%2,q(monier(N)),"null"),
+   ",\"base_bound\":",B,",\"fermat_bases\":",vtext(fb),",\"strong_bases\":",if(N%2,vtext(sb),"null"),
    ",\"fermat_run\":",runtext(fr),",\"strong_run\":",runtext(sr),"}")}
-shares(N)= if(isprime(N)||N<=1,"0\t0",Strprintf("%.17e\t%.17e",fl(N)/eulerphi(N),monier(N)/eulerphi(N)));
+shares(N)= if(isprime(N)||N<=1,"0\t0",Strprintf("%.17e\t%.17e",fl(N)/eulerphi(N),if(N%2,monier(N)/eulerphi(N),0)));
 line(N)= print(N,"\t",factors(N),"\t",kind(N,100),"\t",shares(N));
 )gp";
 
@@ -165,12 +165,25 @@ std::vector<std::string> lines_of(const std::string &text)
     return lines;
 }
 
-std::string joined(const json &bases)
+// The kind line's words for the bases of the object: "to the prime bases
+// 2..3 and 7 11 of those below 100", "to none of ...".
+std::string bases_clause(const json &bases, const json &run)
 {
-    std::string text;
+    if (bases.empty())
+        return "to none of the prime bases below 100";
+    unsigned long last = 0;
+    std::string text = "to the prime bases ", rest;
+    if (!run.is_null()) {
+        std::string r = run.get<std::string>();
+        last = std::stoul(r.substr(r.rfind('.') == std::string::npos ? 0 : r.rfind('.') + 1));
+        text += r;
+    }
     for (const auto &b : bases)
-        text += (text.empty() ? "" : " ") + std::to_string(b.get<unsigned long>());
-    return text.empty() ? "none" : text;
+        if (b.get<unsigned long>() > last)
+            rest += (rest.empty() ? "" : " ") + std::to_string(b.get<unsigned long>());
+    if (last != 0 && !rest.empty())
+        text += " and ";
+    return text + rest + " of those below 100";
 }
 
 // For random numbers of every size, the --json objects say what the text
@@ -231,13 +244,24 @@ TEST(json_output, agrees_with_the_text_lines_and_with_pari_gp)
             EXPECT_EQ(kind_line.find("; not squarefree;") == std::string::npos,
                       k["squarefree"].get<bool>())
                 << kind_line;
-            for (const char *count : {"phi", "fermat_liars", "strong_liars"})
-                EXPECT_NE(kind_line.find(" " + k[count].get<std::string>() + " "), std::string::npos)
-                    << count << ": " << kind_line;
-            for (const char *bases : {"fermat_bases", "strong_bases"})
-                EXPECT_NE(kind_line.find("(" + joined(k[bases]) + " of the prime bases below 100)"),
-                          std::string::npos)
-                    << bases << ": " << kind_line;
+            for (const char *count : {"phi", "fermat_liars", "strong_liars"}) {
+                if (!k[count].is_null()) {
+                    EXPECT_NE(kind_line.find(" " + k[count].get<std::string>() + " "),
+                              std::string::npos)
+                        << count << ": " << kind_line;
+                }
+            }
+            EXPECT_NE(kind_line.find("; Fermat pseudoprime " +
+                                     bases_clause(k["fermat_bases"], k["fermat_run"]) + ";"),
+                      std::string::npos)
+                << kind_line;
+            EXPECT_NE(kind_line.find(k["strong_bases"].is_null()
+                                         ? std::string("; no strong test (N is even);")
+                                         : "; strong pseudoprime " +
+                                               bases_clause(k["strong_bases"], k["strong_run"]) +
+                                               ";"),
+                      std::string::npos)
+                << kind_line;
         }
 
         // --prove: the same factors, every one proven.
@@ -254,8 +278,12 @@ TEST(json_output, agrees_with_the_text_lines_and_with_pari_gp)
         if (gp[i].fermat_share != 0) {
             EXPECT_NEAR(kind["fermat_share"].get<double>(), gp[i].fermat_share,
                         1e-12 * gp[i].fermat_share);
-            EXPECT_NEAR(kind["strong_share"].get<double>(), gp[i].strong_share,
-                        1e-12 * gp[i].strong_share);
+            if (gp[i].strong_share == 0) {
+                EXPECT_TRUE(kind["strong_share"].is_null()) << kind;
+            } else {
+                EXPECT_NEAR(kind["strong_share"].get<double>(), gp[i].strong_share,
+                            1e-12 * gp[i].strong_share);
+            }
             kind.erase("fermat_share");
             kind.erase("strong_share");
         }

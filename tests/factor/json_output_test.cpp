@@ -168,7 +168,7 @@ TEST(json_output, kind_object)
 // strong test written out). The rows are ordered so that each field takes
 // another value in a neighbouring row: proven just below and above 2^64,
 // with and without --prove, for N itself and for a factor of a larger N;
-// squarefree or not; an even N, whose strong test is its Fermat test; a
+// squarefree or not; an even N, which has no strong figures (null); a
 // base just below the bound and at it. The shares are compared to a few
 // units in the last place, the rest exactly.
 struct json_kind_row {
@@ -244,9 +244,9 @@ const json_kind_row json_kind_rows[] = {
      R"(,"screening_why":"divisible by 2","squarefree":false,"carmichael":false)"
      R"(,"carmichael_why":"2^2 divides N","lucas_carmichael":false)"
      R"(,"lucas_carmichael_why":"N is even","phi":"60","fermat_liars":"3")"
-     R"(,"strong_liars":"3","base_bound":100,"fermat_bases":[5],"strong_bases":[5])"
+     R"(,"strong_liars":null,"base_bound":100,"fermat_bases":[5],"strong_bases":null)"
      R"(,"fermat_run":null,"strong_run":null})",
-     0.05, 0.05},
+     0.05, 0},
     {"Carmichael 561", {}, "561",
      R"([{"prime":"3","exponent":1,"proven":true},{"prime":"11","exponent":1)"
      R"(,"proven":true},{"prime":"17","exponent":1,"proven":true}])",
@@ -327,7 +327,12 @@ TEST_P(json_kind, every_field_as_pari_gp_gives_it)
         EXPECT_FALSE(kind.contains("strong_share")) << kind;
     } else {
         EXPECT_NEAR(kind["fermat_share"].get<double>(), row.fermat_share, 1e-12 * row.fermat_share);
-        EXPECT_NEAR(kind["strong_share"].get<double>(), row.strong_share, 1e-12 * row.strong_share);
+        if (row.strong_share == 0) {
+            EXPECT_TRUE(kind["strong_share"].is_null()) << kind;
+        } else {
+            EXPECT_NEAR(kind["strong_share"].get<double>(), row.strong_share,
+                        1e-12 * row.strong_share);
+        }
         kind.erase("fermat_share");
         kind.erase("strong_share");
     }

@@ -241,9 +241,9 @@ TEST(kind, line_of_561)
               "561: 3 11 17\n"
               "kind of 561: composite; squarefree; Carmichael; not Lucas-Carmichael (3 + 1 does "
               "not divide N + 1); Fermat liars 320 of phi(N) = 320 (100%); strong liars 10 "
-              "(3.125%); Fermat pseudoprime to bases 2 (2 5 7 13 19 23 29 31 37 41 43 47 53 59 61 "
-              "67 71 73 79 83 89 97 of the prime bases below 100); strong pseudoprime to bases "
-              "none (none of the prime bases below 100); fails the screening (divisible by 3)\n"
+              "(3.125%); Fermat pseudoprime to the prime bases 2 and 5 7 13 19 23 29 31 37 41 43 "
+              "47 53 59 61 67 71 73 79 83 89 97 of those below 100; strong pseudoprime to none of "
+              "the prime bases below 100; fails the screening (divisible by 3)\n"
               "1:\n"
               "kind of 1: one, neither prime nor composite\n");
     // Zero has its own word; a factorisation left in brackets: squarefree
@@ -256,9 +256,9 @@ TEST(kind, line_of_561)
               "2326148992623607337386213075571309171: 7 [332306998946229619626601867938758453]\n"
               "kind of 2326148992623607337386213075571309171: composite; squarefree: unknown; "
               "not Carmichael (7 - 1 does not divide N - 1); not Lucas-Carmichael (7 + 1 does not "
-              "divide N + 1); liars: unknown; Fermat pseudoprime to bases none (none of the prime "
-              "bases below 100); strong pseudoprime to bases none (none of the prime bases below "
-              "100); fails the screening (divisible by 7)\n");
+              "divide N + 1); liars: unknown; Fermat pseudoprime to none of the prime bases below "
+              "100; strong pseudoprime to none of the prime bases below 100; fails the screening "
+              "(divisible by 7)\n");
     // The square of that unsplit part: its power alone decides squarefree
     // and both criteria, though the part is not known prime (gp:
     // issquarefree 0, no prime base below 100 a Fermat liar, 3^N != 3).
@@ -269,15 +269,52 @@ TEST(kind, line_of_561)
               "kind of 110427941548649453528946388410546193648497541534780102504930935078953209: "
               "composite; not squarefree; not Carmichael (332306998946229619626601867938758453^2 "
               "divides N); not Lucas-Carmichael (332306998946229619626601867938758453^2 divides "
-              "N); liars: unknown; Fermat pseudoprime to bases none (none of the prime bases "
-              "below 100); strong pseudoprime to bases none (none of the prime bases below 100); "
-              "fails the screening (3^N mod N is not 3)\n");
+              "N); liars: unknown; Fermat pseudoprime to none of the prime bases below 100; "
+              "strong pseudoprime to none of the prime bases below 100; fails the screening (3^N "
+              "mod N is not 3)\n");
     r = run_factor({"--bases=12", "341"});
-    EXPECT_NE(r.out.find("Fermat pseudoprime to bases 2 (2 of the prime bases below 12)"),
+    EXPECT_NE(r.out.find("Fermat pseudoprime to the prime bases 2 of those below 12;"),
               std::string::npos)
         << r.out;
     r = run_factor({"--bases=2", "341"});
     EXPECT_EQ(r.status, 2);
+}
+
+// The pseudoprime bases in words that cannot be read against each other:
+// the run of first prime bases, then the others, or none; and for an even
+// N no strong figures at all, since the strong test is for odd N (gp:
+// Mod(b, N)^(N-1) == 1 and the strong test written out).
+TEST(kind, bases_in_words)
+{
+    const struct {
+        const char *n;
+        std::vector<std::string> has, lacks;
+    } rows[] = {
+        // 12: a Fermat pseudoprime to 13 37 61 73 97, not to 2.
+        {"12",
+         {"; Fermat liars 1 of phi(N) = 4 (25%); Fermat pseudoprime to the prime bases 13 37 61 73 "
+          "97 of those below 100; no strong test (N is even); "},
+         {"strong liars", "strong pseudoprime", "none ("}},
+        // 1105: Fermat to 2..3 and more; strong to 47 alone.
+        {"1105",
+         {"; Fermat pseudoprime to the prime bases 2..3 and 7 11 19 23 29 31 37 41 43 47 53 59 61 "
+          "67 71 73 79 83 89 97 of those below 100; strong pseudoprime to the prime bases 47 of "
+          "those below 100; "},
+         {"no strong test"}},
+        // 3825123056546413051: Fermat to every prime base below 100, strong
+        // to 2..31 and 53 59 79.
+        {"3825123056546413051",
+         {"; Fermat pseudoprime to the prime bases 2..97 of those below 100; strong pseudoprime "
+          "to the prime bases 2..31 and 53 59 79 of those below 100; "},
+         {}},
+    };
+    for (const auto &row : rows) {
+        cli_result r = run_factor({"--kind", row.n});
+        for (const std::string &piece : row.has)
+            EXPECT_NE(r.out.find(piece), std::string::npos) << piece << "\n" << r.out;
+        for (const std::string &piece : row.lacks)
+            EXPECT_EQ(r.out.find(piece), std::string::npos) << piece << "\n" << r.out;
+    }
 }
 
 } // namespace
