@@ -5,8 +5,8 @@
 //     siqs_run N [threads [fb_size M large_mult double_large threshold]]
 //
 // Without the last five the table's row for N is used.
-#include "factor/siqs.h"
-#include "factor/siqs_params.h"
+#include "factor/siqs/quadratic_sieve.h"
+#include "factor/siqs/params.h"
 
 #include <chrono>
 #include <cstdio>

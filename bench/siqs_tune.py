@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: BSD-2-Clause
 """Tries settings of the quadratic sieve on balanced semiprimes of given
 sizes and prints the CPU time of each, the least of --runs runs, so that
-the table in src/factor/siqs_params.cpp can be chosen by measurement.
+the table in src/factor/siqs/params.cpp can be chosen by measurement.
 
     bench/siqs_tune.py --tool build/bench/siqs_run --digits 60 \\
         --grid "fb=5000,8000 M=65536,98304 lp=80,100 dlp=0 th=1.3,1.5"

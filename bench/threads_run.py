@@ -13,7 +13,7 @@ docs/threads.png.
 
 The large numbers are Carmichael numbers of many primes made by
 bench/make_erdos (--large-bits, seeds 1 to --large-count): one number per
-run, whose helpers run its checks and tests (see src/factor/attempt_pool.h).
+run, whose helpers run its checks and tests (see src/factor/steps/attempt_pool.h).
 """
 import argparse
 import concurrent.futures

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // brovanten-factor: every prime factor of each number given, for
 // pseudoprimes whose factors are too large for general factoring.
-#include "factor/factor_cli.h"
-#include "factor/stop_signals.h"
+#include "factor/command/cli.h"
+#include "factor/command/stop_signals.h"
 
 #include <ctime>
 #include <unistd.h>

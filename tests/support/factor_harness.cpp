@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "support/factor_harness.h"
 
-#include "factor/factor_cli.h"
+#include "factor/command/cli.h"
 #include "support/harness.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // Running brovanten-factor as a function, and its expected output lines.
 #pragma once
 
-#include "factor/factorize.h"
-#include "factor/prime_proof.h"
+#include "factor/steps/factorize.h"
+#include "factor/verdicts/prime_proof.h"
 
 #include <string>
 #include <vector>

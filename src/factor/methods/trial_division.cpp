@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: BSD-2-Clause
+#include "factor/methods/trial_division.h"
+
+#include "factor/word/prime_sieve.h"
+#include "factor/methods/attempts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using u64 = std::uint64_t;
+
+// Words of primes between two looks at the stop flag and two progress
+// notes.
+constexpr unsigned words_between_looks = 1024;
+// Past the primes below this, what is left may be checked for primality
+// (as PARI/GP does): the small primes first take out what a check would
+// only find composite.
+constexpr u64 check_from = 1u << 14;
+
+struct trial_run {
+    factor_workspace &w;
+    mpz_ptr rest;
+    unsigned long bound;
+    const factor_observer &observer;
+    std::size_t bits; // of n, for the notes
+    u64 product;      // of the primes waiting in word[]
+    u64 word[16];
+    int count;
+    unsigned words;
+    bool finished;  // rest is 1 or a prime: nothing more to do
+    bool stopped;   // w.stop ended the run before the bound
+    bool composite; // a check found rest composite, since it last changed
+    bool changed;   // a prime was taken out since the last check
+    unsigned long rest_power; // rest stands for rest^rest_power
+};
+
+// The primes below x, about.
+double primes_below(double x)
+{
+    return x < 3 ? 0 : x / std::log(x);
+}
+
+// Whether a primality check of rest now costs less than trial division
+// from `from` to the bound: a check of b bits takes about
+// 1.5 ms (b / 1024)^2.6 here, a prime about 15 + L ns on L words.
+bool check_pays(const trial_run &t, u64 from)
+{
+    double words = static_cast<double>(mpz_size(t.rest));
+    double trial = (primes_below(static_cast<double>(t.bound)) - primes_below(static_cast<double>(from))) *
+                   (15 + words) * 1e-9;
+    double bits = static_cast<double>(mpz_sizeinbase(t.rest, 2));
+    return 1.5e-3 * std::pow(bits / 1024, 2.6) < trial;
+}
+
+// x = r^k with k as large as it goes; returns k (1: no perfect power).
+unsigned long take_root(mpz_t x, mpz_t root)
+{
+    unsigned long k = 1;
+    while (mpz_perfect_power_p(x)) {
+        unsigned long e = 2;
+        while (!mpz_root(root, x, e))
+            e += e == 2 ? 1 : 2; // a perfect power has a prime exponent
+        mpz_swap(x, root);
+        k *= e;
+    }
+    return k;
+}
+
+// Checks what is left, when that costs less than the division to come
+// from `from`: a prime (or a prime's power) ends the run.
+void check_rest(trial_run &t, u64 from)
+{
+    t.changed = false;
+    if (t.finished || !check_pays(t, from))
+        return;
+    if (mpz_perfect_power_p(t.rest)) {
+        mpz_set(t.w.scratch, t.rest);
+        unsigned long k = take_root(t.w.scratch, t.w.g);
+        if (is_probable_prime(t.w.scratch)) {
+            mpz_set(t.rest, t.w.scratch);
+            t.rest_power = k;
+            t.finished = true;
+        }
+        return; // a root with a factor below the bound waits for it
+    }
+    if (is_probable_prime(t.rest))
+        t.finished = true;
+    else
+        t.composite = true;
+}
+
+// Divides rest by the primes waiting, each taken out with its power.
+void take_word(trial_run &t)
+{
+    if (t.count == 0)
+        return;
+    u64 remainder = mpz_fdiv_ui(t.rest, t.product);
+    for (int k = 0; k < t.count; ++k) {
+        if (remainder % t.word[k] != 0)
+            continue;
+        mpz_set_ui(t.w.g, t.word[k]);
+        unsigned long power = mpz_remove(t.rest, t.rest, t.w.g);
+        parts_add(t.w.parts, t.w.g, power, part_state::prime, t.w.scratch);
+        t.changed = true;
+        t.composite = false;
+    }
+    // Every prime up to the last one is out: a rest below its square has
+    // no room for two prime factors.
+    u64 last = t.word[t.count - 1];
+    t.finished = mpz_cmp_ui(t.rest, 1) == 0 ||
+                 (mpz_sizeinbase(t.rest, 2) <= 64 && mpz_cmp_ui(t.rest, last * last) < 0);
+    t.product = 1;
+    t.count = 0;
+    if (++t.words % words_between_looks == 0 && t.observer)
+        t.observer({factor_event::method_progress, 1, 1, t.bits, "trial division",
+                    round_unit::none, 0, last, static_cast<double>(last) / t.bound, t.bound});
+}
+
+// Adds the odd prime p to the word; false once the run is over.
+bool try_prime(trial_run &t, u64 p)
+{
+    if (t.product > ~u64{0} / p) {
+        take_word(t);
+        if (t.changed && p >= check_from)
+            check_rest(t, p);
+    }
+    if (t.finished)
+        return false;
+    if (t.words % words_between_looks == 0 && t.count == 0 &&
+        t.w.stop.load(std::memory_order_relaxed)) {
+        t.stopped = true;
+        return false;
+    }
+    t.product *= p;
+    t.word[t.count++] = p;
+    return true;
+}
+
+// Every odd prime below t.bound, segment by segment, until the run ends.
+void try_odd_primes(trial_run &t)
+{
+    prime_sieve sieve;
+    prime_sieve_init(sieve, t.bound);
+    std::vector<std::uint32_t> primes;
+    bool checked = false;
+    while (prime_sieve_next(sieve, primes)) {
+        for (u64 p : primes) {
+            if (!checked && p >= check_from) {
+                take_word(t);
+                check_rest(t, p);
+                checked = true;
+            }
+            if (!try_prime(t, p))
+                return;
+        }
+    }
+    take_word(t);
+}
+
+} // namespace
+
+bool trial_divide(factor_workspace &w, const mpz_t n, unsigned long bound,
+                  const factor_observer &observer)
+{
+    parts_clear(w.parts);
+    progress_forget_all(w);
+    if (mpz_cmp_ui(n, 1) <= 0)
+        return true;
+    mpz_set(w.rest, n);
+    if (observer)
+        observer({factor_event::step, 1, 1, mpz_sizeinbase(n, 2), "trial division",
+                  round_unit::none, 0, 0, 0, 0});
+    trial_run t{w, w.rest, bound, observer, mpz_sizeinbase(n, 2), 1, {}, 0, 0,
+                false, false, false, false, 1};
+    if (bound > 2) {
+        if (mp_bitcnt_t twos = mpz_scan1(w.rest, 0)) {
+            mpz_tdiv_q_2exp(w.rest, w.rest, twos);
+            mpz_set_ui(w.g, 2);
+            parts_add(w.parts, w.g, twos, part_state::prime, w.scratch);
+        }
+        t.finished = mpz_cmp_ui(w.rest, 4) < 0;
+        if (!t.finished)
+            try_odd_primes(t);
+    }
+    if (mpz_cmp_ui(w.rest, 1) > 0) {
+        // No prime below the bound divides the rest: below bound^2 it is
+        // prime, and so is the root of a perfect power there.
+        part_state state = part_state::prime;
+        if (!t.finished && !t.stopped) {
+            if (!t.composite)
+                t.rest_power = take_root(w.rest, w.g);
+            mpz_set_ui(w.g, bound);
+            mpz_mul(w.g, w.g, w.g);
+            if (mpz_cmp(w.rest, w.g) >= 0)
+                state = t.composite ? part_state::composite : part_state::unknown;
+        } else if (t.stopped) {
+            state = part_state::unknown;
+        }
+        parts_add(w.parts, w.rest, t.rest_power, state, w.scratch);
+    }
+    parts_sort(w.parts);
+    return std::all_of(w.parts.begin(), w.parts.end(),
+                       [](const factor_part &p) { return p.state == part_state::prime; });
+}
