@@ -1,16 +1,40 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The primes below 100000 (9592 of them), sieved once on first use, and
-// trial division by them: the screening of brovanten and the first step of
-// brovanten-factor walk the same list.
+// The primes below 100000 (9592 of them), worked out when the program is
+// compiled, each odd one with what a divisibility test by multiplication
+// needs; and trial division by them: the screening of brovanten, the first
+// step of brovanten-factor and its trial division of machine words walk
+// the same table. For an odd p with inverse = p^-1 mod 2^64 and
+// limit = (2^64 - 1) / p, a word x is divisible by p exactly when
+// x * inverse mod 2^64 (which is then x / p) is at most limit: one
+// multiplication in place of a division.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <gmp.h>
 #include <vector>
 
 inline constexpr unsigned long small_prime_bound = 100000;
+inline constexpr std::size_t small_prime_count = 9592;
 
-// The primes below bound, by the sieve of Eratosthenes.
+struct small_prime {
+    std::uint64_t p;
+    std::uint64_t inverse; // p^-1 mod 2^64 (0 for p = 2)
+    std::uint64_t limit;   // (2^64 - 1) / p
+};
+
+// The primes below small_prime_bound, ascending.
+extern const std::array<small_prime, small_prime_count> small_prime_table;
+
+// Whether the odd prime of t divides x.
+inline bool small_prime_divides(const small_prime &t, std::uint64_t x)
+{
+    return x * t.inverse <= t.limit;
+}
+
+// The primes below bound (at most 2^32 + 1), by the segmented sieve of
+// prime_sieve.h.
 std::vector<unsigned long> primes_below(unsigned long bound);
 
 // The primes below small_prime_bound, ascending.

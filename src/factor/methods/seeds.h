@@ -6,11 +6,10 @@
 // replays with any number of threads.
 #pragma once
 
+#include "factor/word/splitmix.h"
+
 #include <cstdint>
 #include <gmp.h>
-
-// One step of SplitMix64: good enough to spread seeds and draw words.
-std::uint64_t splitmix_next(std::uint64_t &state);
 
 // The seed of choice `index` on part m.
 std::uint64_t part_seed(unsigned long run_seed, const mpz_t m, int index);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/methods/trial_division.h"
 
-#include "factor/word/prime_sieve.h"
+#include "engine/prime_sieve.h"
 #include "factor/methods/attempts.h"
 
 #include <algorithm>

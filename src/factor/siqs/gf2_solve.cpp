@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/siqs/gf2_solve.h"
 
+#include "factor/word/splitmix.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -11,14 +13,6 @@ namespace {
 constexpr u64 bit(unsigned k)
 {
     return u64{1} << k;
-}
-
-u64 next_random(u64 &state)
-{
-    u64 z = (state += 0x9e3779b97f4a7c15u);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-    return z ^ (z >> 31);
 }
 
 // y = m x, with x one word per column and y one word per row.
@@ -281,7 +275,7 @@ bool gf2_lanczos_dependencies(std::vector<u64> &deps, const gf2_sparse &m, std::
     std::vector<u64> next(n);
     u64 state = seed;
     for (auto &w : x)
-        w = next_random(state);
+        w = splitmix_next(state);
     multiply(rows.data(), m, x.data());
     multiply_transposed(v0.data(), m, rows.data());
     std::copy(v0.begin(), v0.end(), v);

@@ -2,6 +2,7 @@
 #include "factor/siqs/polynomials.h"
 
 #include "factor/word/cpu_support.h"
+#include "factor/word/splitmix.h"
 
 #include <algorithm>
 #include <cassert>
@@ -43,14 +44,6 @@ inline u64 mul_mod_small(u64 x, u64 y, u64 p, double p_inverse)
     auto q = static_cast<u64>(static_cast<std::int64_t>(static_cast<double>(xy) * p_inverse));
     u64 r = xy - q * p;
     return r >= p ? r - p : r;
-}
-
-u64 mix(u64 &state)
-{
-    u64 z = (state += 0x9e3779b97f4a7c15u);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9u;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebu;
-    return z ^ (z >> 31);
 }
 
 double log2_of(const mpz_t z)
@@ -299,7 +292,7 @@ bool siqs_choose_a(std::vector<u32> &a_factors, siqs_a_chooser &chooser,
             double log_a = 0;
             unsigned random_count = s == 1 ? 1 : s - 1;
             while (a_factors.size() < random_count) {
-                u32 i = chooser.low + static_cast<u32>(mix(chooser.state) % window);
+                u32 i = chooser.low + static_cast<u32>(splitmix_next(chooser.state) % window);
                 if (std::find(a_factors.begin(), a_factors.end(), i) != a_factors.end())
                     continue;
                 a_factors.push_back(i);

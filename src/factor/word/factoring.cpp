@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/word/factoring.h"
 
+#include "engine/small_primes.h"
 #include "factor/word/rho_walk.h"
 #include "factor/word/primality.h"
 
@@ -10,36 +11,9 @@
 namespace {
 
 constexpr unsigned trial_bound = 1024;
-constexpr int odd_primes_below_bound = 171;
-
-// An odd prime p as a multiplier: p divides x exactly when x * inverse,
-// which is then x / p, is at most most / p.
-struct trial_prime {
-    u64 p;
-    u64 inverse; // p^-1 mod 2^64
-    u64 limit;   // (2^64 - 1) / p
-};
-
-struct trial_table {
-    trial_prime primes[odd_primes_below_bound];
-    trial_table()
-    {
-        int count = 0;
-        for (u64 p = 3; p < trial_bound; p += 2) {
-            bool prime = true;
-            for (u64 q = 3; q * q <= p; q += 2)
-                prime = prime && p % q != 0;
-            if (!prime)
-                continue;
-            u64 inverse = p;
-            for (int k = 0; k < 5; ++k)
-                inverse *= 2 - p * inverse;
-            primes[count++] = {p, inverse, ~u64{0} / p};
-        }
-    }
-};
-
-const trial_table table;
+// The odd primes below trial_bound: small_prime_table[1 .. 171], 3 to
+// 1021.
+constexpr std::size_t odd_primes_below_bound = 171;
 
 // The integer square root of n when n is a square, else 0.
 u64 exact_square_root(u64 n)
@@ -117,11 +91,12 @@ void word_factor(word_factors &f, u64 n)
         add_prime(f, 2, static_cast<unsigned>(twos));
         n >>= twos;
     }
-    for (const trial_prime &t : table.primes) {
+    for (std::size_t k = 1; k <= odd_primes_below_bound; ++k) {
+        const small_prime &t = small_prime_table[k];
         if (t.p * t.p > n)
             break;
         unsigned power = 0;
-        while (n * t.inverse <= t.limit) {
+        while (small_prime_divides(t, n)) {
             n *= t.inverse;
             ++power;
         }

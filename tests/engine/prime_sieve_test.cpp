@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // The segmented sieve gives exactly the odd primes below its bound, across
 // segment edges, the pattern's period and the first segment's own primes.
-#include "factor/word/prime_sieve.h"
+#include "engine/prime_sieve.h"
 
 #include <gtest/gtest.h>
 

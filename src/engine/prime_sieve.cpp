@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "factor/word/prime_sieve.h"
+#include "engine/prime_sieve.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,13 +68,13 @@ void prime_sieve_init(prime_sieve &s, u64 bound, u64 from)
         }
     }
     s.flags.assign(segment_odds, 0);
-    // pattern[j] flags the odd number 2j + 1, for j up to two periods, so
-    // that any segment start can copy from within it.
+    // pattern[j] flags the odd number 2j + 1, over a period and a segment,
+    // so that any segment start can copy from within it: the odd multiples
+    // of p are 2j + 1 for j = (p - 1) / 2 + kp.
     s.pattern.assign(pattern_period + segment_odds, 0);
-    for (u64 j = 0; j < s.pattern.size(); ++j)
-        for (unsigned p : presieved)
-            if ((2 * j + 1) % p == 0)
-                s.pattern[j] = 1;
+    for (unsigned p : presieved)
+        for (u64 j = (p - 1) / 2; j < s.pattern.size(); j += p)
+            s.pattern[j] = 1;
 }
 
 bool prime_sieve_next(prime_sieve &s, std::vector<std::uint32_t> &primes)
