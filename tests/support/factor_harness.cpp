@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "support/factor_harness.h"
 
+#include "factor/text/note_words.h"
+
 #include "factor/command/cli.h"
 #include "support/harness.h"
 
@@ -98,6 +100,41 @@ std::string factor_line(const std::string &n, std::vector<std::string> primes)
     for (const auto &p : primes)
         line += " " + p;
     return line + "\n";
+}
+
+std::string note_words(const factor_note &note)
+{
+    switch (note.event) {
+    case factor_event::step:
+        return note.step != nullptr ? note.step : "";
+    case factor_event::method:
+        return method_title(note.method);
+    case factor_event::method_summary:
+        return note.sieve != nullptr ? sieve_summary(*note.sieve) : "";
+    case factor_event::word_number:
+        return word_method_words(note.found_by);
+    default:
+        return method_short_name(note);
+    }
+}
+
+bool method_divisor(mpz_t divisor, divisor_finder find, const mpz_t m,
+                    const method_params &params, const method_call &call)
+{
+    method_outcome found;
+    method_outcome_init(found);
+    method_figures figures{};
+    bool split = find(found, m, params, call, figures) && found.found_count > 0;
+    if (split)
+        mpz_set(divisor, found.found[0]);
+    method_outcome_clear(found);
+    return split;
+}
+
+bool factor_into(parts_fixture &f, const mpz_t n, unsigned long seed, const factor_budget &budget,
+                 const factor_observer &observer)
+{
+    return factorize(f.parts, n, seed, budget, observer, f.settings);
 }
 
 factor_budget attempts_only(int strong_tests, int matrix_tests)

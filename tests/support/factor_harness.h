@@ -5,18 +5,45 @@
 #include "factor/steps/factorize.h"
 #include "factor/verdicts/prime_proof.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
-// A factor workspace for one test, cleared however the test ends (a
-// failed ASSERT included).
-struct workspace_fixture {
-    factor_workspace w;
-    workspace_fixture() { factor_workspace_init(w); }
-    ~workspace_fixture() { factor_workspace_clear(w); }
-    workspace_fixture(const workspace_fixture &) = delete;
-    workspace_fixture &operator=(const workspace_fixture &) = delete;
+// The parts of one test's factorisations and the settings of their runs,
+// cleared however the test ends (a failed ASSERT included). The settings
+// carry the fixture's stop flag and its report of the helpers' work.
+struct parts_fixture {
+    std::vector<factor_part> parts;
+    std::atomic<bool> stop{false};
+    pool_counts pool{};
+    parts_checkpoint checkpoint;
+    run_settings settings;
+    parts_fixture()
+    {
+        settings.stop = &stop;
+        settings.pool_report = &pool;
+        settings.checkpoint = &checkpoint;
+    }
+    ~parts_fixture() { parts_clear(parts); }
+    parts_fixture(const parts_fixture &) = delete;
+    parts_fixture &operator=(const parts_fixture &) = delete;
 };
+
+// factorize() into the fixture's parts, with its settings.
+bool factor_into(parts_fixture &f, const mpz_t n, unsigned long seed,
+                 const factor_budget &budget = default_budget,
+                 const factor_observer &observer = {});
+
+// What a note names, in the words --verbose gives it: a step's name, a
+// method's title as it starts ("Pollard-Brent rho"), the sieve's summary,
+// how a word-size number was factored, else the method's short name
+// ("strong base 2", "rho").
+std::string note_words(const factor_note &note);
+
+// A method run alone: divisor = the first divisor it found; false if it
+// found none. Without a call, the run's seed 1, no stop, one thread.
+bool method_divisor(mpz_t divisor, divisor_finder find, const mpz_t m,
+                    const method_params &params, const method_call &call = {1, nullptr, 1, nullptr, {}});
 
 // A budget with only the splitting attempts named, every other method off.
 factor_budget attempts_only(int strong_tests, int matrix_tests);

@@ -67,7 +67,7 @@ void work(queue &q, const job_settings &settings, bool verbose)
 {
     factor_worker w;
     factor_worker_init(w);
-    stop_register(&w.work.stop);
+    stop_register(&w.stop);
     for (;;) {
         number_job *job = nullptr;
         {
@@ -101,7 +101,7 @@ void work(queue &q, const job_settings &settings, bool verbose)
         }
         q.job_done.notify_all();
     }
-    stop_unregister(&w.work.stop);
+    stop_unregister(&w.stop);
     factor_worker_clear(w);
 }
 

@@ -151,7 +151,7 @@ void run_one_at_a_time(command &c, const job_settings &settings, const token_sou
 {
     factor_worker w;
     factor_worker_init(w);
-    stop_register(&w.work.stop);
+    stop_register(&w.stop);
     progress_view view;
     progress_start(view, c.io.err, c.verbose, c.io.err_is_terminal, progress_after);
     number_job job;
@@ -185,7 +185,7 @@ void run_one_at_a_time(command &c, const job_settings &settings, const token_sou
     }
     stop_last_words({});
     progress_finish(view);
-    stop_unregister(&w.work.stop);
+    stop_unregister(&w.stop);
     factor_worker_clear(w);
 }
 
@@ -224,7 +224,8 @@ int factor_main(int argc, char **argv, const factor_io &io, unsigned long defaul
     token_source next = [&](input_token &t, const wait_hook &before_wait) {
         bool got = false;
         if (options.first_number == argc) {
-            got = next_token(t, io.in, before_wait);
+            // A signal while the read waits ends the command at once.
+            got = next_token(t, io.in, {before_wait, stop_wait_begins, stop_wait_ends});
         } else if (next_argument < argc) {
             token_from_argument(t, argv[next_argument++]);
             got = true;

@@ -3,7 +3,7 @@
 
 #include "factor/text/output_line.h"
 #include "factor/text/json_output.h"
-#include "factor/methods/trial_division.h"
+#include "factor/steps/trial_division.h"
 #include "factor/word/primality.h"
 #include "report/number_text.h"
 
@@ -11,9 +11,9 @@
 
 void factor_worker_init(factor_worker &w)
 {
-    factor_workspace_init(w.work);
     kind_scratch_init(w.kind_work);
     mpz_init(w.n);
+    w.stop = false;
 }
 
 void factor_worker_clear(factor_worker &w)
@@ -21,7 +21,8 @@ void factor_worker_clear(factor_worker &w)
     flint_thread_done();
     mpz_clear(w.n);
     kind_scratch_clear(w.kind_work);
-    factor_workspace_clear(w.work);
+    parts_clear(w.parts);
+    checkpoint_forget(w.checkpoint);
 }
 
 namespace {
@@ -139,30 +140,31 @@ void run_number_job(number_job &job, factor_worker &w, const job_settings &setti
     case token_verdict::number:
         break;
     }
-    w.work.threads = settings.threads;
-    w.work.cores = settings.cores;
+    run_settings run{settings.threads, settings.cores, &w.stop, &w.checkpoint, nullptr};
     auto start = job.started = std::chrono::steady_clock::now();
     factor_observer observer = progress_for_number(view, w.n);
+    if (settings.trial != 0)
+        checkpoint_forget(w.checkpoint);
     bool complete = settings.trial != 0
-                        ? trial_divide(w.work, w.n, settings.trial, observer)
-                        : factorize(w.work, w.n, settings.seed, settings.budget, observer);
+                        ? trial_divide(w.parts, w.n, settings.trial, observer, &w.stop)
+                        : factorize(w.parts, w.n, settings.seed, settings.budget, observer, run);
     progress_number_done(view);
     // --prove may hold a large number long after its split: a stop then
     // prints the parts found.
     if (settings.trial == 0 && mpz_sizeinbase(w.n, 2) >= checkpoint_bits)
-        checkpoint_keep(w.work);
-    job.interrupted = !complete && w.work.stop.load();
+        checkpoint_keep(w.checkpoint, w.parts);
+    job.interrupted = !complete && w.stop.load();
     if (job.interrupted)
-        complete = settle_word_parts(w.work.parts);
+        complete = settle_word_parts(w.parts);
     bool proved = settings.prove != nullptr && !job.interrupted;
-    if (proved && !prove_parts(job, w.work.parts, w.n, settings.prove, view))
+    if (proved && !prove_parts(job, w.parts, w.n, settings.prove, view))
         complete = false;
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     bool kind = settings.kind && !job.interrupted;
     if (kind)
-        classify(w.verdicts, w.n, w.work.parts, complete, settings.kind_bases, w.kind_work);
+        classify(w.verdicts, w.n, w.parts, complete, settings.kind_bases, w.kind_work);
     const number_kind *verdicts = kind ? &w.verdicts : nullptr;
-    write_job(job, w.n, w.work.parts, complete, settings,
+    write_job(job, w.n, w.parts, complete, settings,
               json_run_of(job, settings, took.count(), verdicts, proved), verdicts);
 }
 
@@ -170,7 +172,7 @@ bool cut_short_job(number_job &cut, const number_job &job, factor_worker &w,
                    const job_settings &settings)
 {
     std::vector<factor_part> parts;
-    if (!checkpoint_take(w.work, parts))
+    if (!checkpoint_take(w.checkpoint, parts))
         return false;
     cut.token = job.token;
     cut.err.clear();

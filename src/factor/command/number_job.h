@@ -4,12 +4,14 @@
 // by several workers can be printed in input order.
 #pragma once
 
+#include "factor/result/checkpoint.h"
 #include "factor/steps/factorize.h"
 #include "factor/text/input_tokens.h"
 #include "factor/verdicts/kind.h"
 #include "factor/verdicts/prime_proof.h"
 #include "factor/command/progress_display.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <gmp.h>
@@ -36,12 +38,17 @@ struct number_job {
     std::chrono::steady_clock::time_point started;
 };
 
-// Everything one worker reuses from number to number.
+// Everything one worker reuses from number to number: the number, its
+// parts, the flag that stops the work on it (from any thread or a signal
+// handler; it stays set until cleared), the copy of its parts kept for a
+// stop, and the scratch of --kind.
 struct factor_worker {
-    factor_workspace work;
+    mpz_t n;
+    std::vector<factor_part> parts;
+    std::atomic<bool> stop;
+    parts_checkpoint checkpoint;
     kind_scratch kind_work;
     number_kind verdicts;
-    mpz_t n;
 };
 
 void factor_worker_init(factor_worker &w);
@@ -49,7 +56,7 @@ void factor_worker_clear(factor_worker &w);
 
 // Fills job.out, job.err and job.status from job.token. The steps of
 // --verbose and the progress line go to view's stream as they happen.
-// When w.work.stop ends the work, the parts found so far are printed, and
+// When w.stop ends the work, the parts found so far are printed, and
 // neither --prove nor --kind is worked out.
 void run_number_job(number_job &job, factor_worker &w, const job_settings &settings,
                     progress_view &view);

@@ -2,6 +2,7 @@
 #include "factor/command/progress_display.h"
 
 #include "factor/command/stop_signals.h"
+#include "factor/text/note_words.h"
 
 #include <string>
 #include <sys/ioctl.h>
@@ -48,7 +49,7 @@ void say_step(progress_view &v, const factor_note &note)
         clear_line(v);
         std::fprintf(v.err, "brovanten-factor: %zu bits, below 2^64: %lu %s by %s\n", note.bits,
                      note.count, plural(note.count, "prime factor", "prime factors"),
-                     note.method);
+                     word_method_words(note.found_by).c_str());
         break;
     case factor_event::prime:
         // Below 2^64 the test is a proof.
@@ -65,29 +66,31 @@ void say_step(progress_view &v, const factor_note &note)
     case factor_event::split: {
         clear_line(v);
         const char *divisors = plural(note.count, "divisor", "divisors");
-        switch (note.unit) {
-        case round_unit::test:
+        std::string name = method_short_name(note);
+        if (note.method == method_id::strong_test || note.method == method_id::matrix_test)
             std::fprintf(v.err, "  part %d of %d (%zu bits): %s test %d found %lu %s\n",
-                         note.part, note.parts, note.bits, note.method, note.round, note.count,
+                         note.part, note.parts, note.bits, name.c_str(), note.round, note.count,
                          divisors);
-            break;
-        case round_unit::digits:
+        else if (note.method == method_id::ecm)
             std::fprintf(v.err, "  part %d of %d (%zu bits): %s at %d digits found %lu %s\n",
-                         note.part, note.parts, note.bits, note.method, note.round, note.count,
+                         note.part, note.parts, note.bits, name.c_str(), note.round, note.count,
                          divisors);
-            break;
-        case round_unit::none:
+        else
             std::fprintf(v.err, "  part %d of %d (%zu bits): %s found %lu %s\n", note.part,
-                         note.parts, note.bits, note.method, note.count, divisors);
-            break;
-        }
+                         note.parts, note.bits, name.c_str(), note.count, divisors);
         break;
     }
     case factor_event::method:
-    case factor_event::method_summary:
         clear_line(v);
         std::fprintf(v.err, "  part %d of %d (%zu bits): %s\n", note.part, note.parts, note.bits,
-                     note.method);
+                     method_title(note.method));
+        break;
+    case factor_event::method_summary:
+        if (note.sieve == nullptr)
+            break;
+        clear_line(v);
+        std::fprintf(v.err, "  part %d of %d (%zu bits): %s\n", note.part, note.parts, note.bits,
+                     sieve_summary(*note.sieve).c_str());
         break;
     case factor_event::ecm:
         clear_line(v);

@@ -1,29 +1,39 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/methods/curves.h"
 
-#include <ecm.h>
+#include "factor/methods/gmp_ecm.h"
+#include "factor/methods/seeds.h"
 
-bool ecm_run_level(mpz_t divisor, const mpz_t m, const ecm_level &level,
-                   const curve_seed &seed_of_curve, const curve_watch &watch)
+method_params ecm_level_params(int level)
 {
-    ecm_params params;
-    ecm_init(params);
-    mpz_t n;
-    mpz_init_set(n, m);
-    bool found = false;
-    for (int curve = 1; curve <= level.curves && !found; ++curve) {
-        if (watch && !watch(level, curve))
+    method_params p{};
+    p.method = method_id::ecm;
+    p.seed_index = curve_seed_index(level, 0);
+    p.b1 = ecm_levels[level].b1;
+    p.curves = ecm_levels[level].curves;
+    p.digits = ecm_levels[level].digits;
+    return p;
+}
+
+bool ecm_find_divisor(method_outcome &found, const mpz_t m, const method_params &params,
+                      const method_call &call, method_figures &figures)
+{
+    found.found_count = 0;
+    figures.needed = static_cast<unsigned long>(params.curves);
+    mpz_t divisor;
+    mpz_init(divisor);
+    bool split = false;
+    for (int curve = 1; curve <= params.curves && !split; ++curve) {
+        figures.done = static_cast<unsigned long>(curve);
+        if (call.watch)
+            call.watch(figures);
+        if (method_stopped(call))
             break;
-        // Montgomery's parametrisation with stage 1 in batch, sigma in
-        // [2, 2^32).
-        params->param = ECM_PARAM_BATCH_SQUARE;
-        mpz_set_ui(params->sigma, 2 + seed_of_curve(curve) % 0xfffffffdu);
-        mpz_set_ui(params->x, 0);
-        params->B1done = 1.0;
-        int verdict = ecm_factor(divisor, n, level.b1, params);
-        found = verdict > 0 && mpz_cmp_ui(divisor, 1) > 0 && mpz_cmp(divisor, m) < 0;
+        split = gmp_ecm_run(divisor, m, gmp_ecm_method::curve, params.b1,
+                            part_seed(call.run_seed, m, params.seed_index + curve), call.stop);
     }
-    mpz_clear(n);
-    ecm_clear(params);
-    return found;
+    if (split)
+        method_outcome_keep(found, divisor, m);
+    mpz_clear(divisor);
+    return split;
 }

@@ -7,9 +7,7 @@
 // at 100 bits and 10 ms at 700 bits.
 #pragma once
 
-#include <cstdint>
-#include <functional>
-#include <gmp.h>
+#include "factor/methods/method.h"
 
 struct ecm_level {
     int digits;
@@ -25,12 +23,12 @@ inline constexpr ecm_level ecm_levels[] = {
 };
 inline constexpr int ecm_level_count = sizeof ecm_levels / sizeof ecm_levels[0];
 
-// Each curve's seed, by its number (from 1).
-using curve_seed = std::function<std::uint64_t(int curve)>;
-// Called before each curve; returning false stops the level.
-using curve_watch = std::function<bool(const ecm_level &level, int curve)>;
+// The parameters of level `level` (an index into ecm_levels).
+method_params ecm_level_params(int level);
 
-// divisor = a proper divisor of the odd composite m found by the curves of
-// level, or false if none did.
-bool ecm_run_level(mpz_t divisor, const mpz_t m, const ecm_level &level,
-                   const curve_seed &seed_of_curve, const curve_watch &watch = {});
+// One level of curves on the odd composite m (params.b1, params.curves),
+// curve k's sigma from the choice params.seed_index + k; figures count the
+// curves (done before each one starts, of needed), and call.watch hears
+// them. A stop ends the curve under way.
+bool ecm_find_divisor(method_outcome &found, const mpz_t m, const method_params &params,
+                      const method_call &call, method_figures &figures);

@@ -5,17 +5,11 @@
 
 #include <algorithm>
 
-void rho_scratch_init(rho_scratch &s)
-{
-    mpz_inits(s.x, s.y, s.ys, s.q, s.diff, s.g, nullptr);
-}
-
-void rho_scratch_clear(rho_scratch &s)
-{
-    mpz_clears(s.x, s.y, s.ys, s.q, s.diff, s.g, nullptr);
-}
-
 namespace {
+
+struct rho_scratch {
+    mpz_t x, y, ys, q, diff, g;
+};
 
 inline void rho_step(mpz_t y, unsigned long c, const mpz_t m)
 {
@@ -66,27 +60,45 @@ bool brent(mpz_t divisor, const mpz_t m, unsigned long c, unsigned long max_step
 
 } // namespace
 
-bool rho_find_divisor(mpz_t divisor, const mpz_t m, unsigned long max_steps, rho_scratch &s)
+method_params rho_params(unsigned long steps)
 {
+    method_params p{};
+    p.method = method_id::rho;
+    p.steps = steps;
+    return p;
+}
+
+bool rho_find_divisor(method_outcome &found, const mpz_t m, const method_params &params,
+                      const method_call &, method_figures &)
+{
+    found.found_count = 0;
     // A few polynomials share the steps; one that closes its cycle on m is
     // replaced by the next.
     const unsigned long polynomials = 4;
+    const unsigned long steps = params.steps / polynomials;
+    mpz_t divisor;
+    mpz_init(divisor);
+    bool split = false;
     if (mpz_sizeinbase(m, 2) <= 128 && mpz_odd_p(m)) {
         // About ten times faster than on GMP's numbers of two limbs.
         double_word_modulus dm;
         double_word_modulus_set(dm, double_word_from_mpz(m));
         double_word_ring ring{dm};
         u128 d;
-        for (unsigned long c = 1; c <= polynomials; ++c) {
-            if (brent_walk(d, ring, ring.add(dm.one, dm.one), c, max_steps / polynomials)) {
+        for (unsigned long c = 1; c <= polynomials && !split; ++c) {
+            split = brent_walk(d, ring, ring.add(dm.one, dm.one), c, steps);
+            if (split)
                 double_word_to_mpz(divisor, d);
-                return true;
-            }
         }
-        return false;
+    } else {
+        rho_scratch s;
+        mpz_inits(s.x, s.y, s.ys, s.q, s.diff, s.g, nullptr);
+        for (unsigned long c = 1; c <= polynomials && !split; ++c)
+            split = brent(divisor, m, c, steps, s);
+        mpz_clears(s.x, s.y, s.ys, s.q, s.diff, s.g, nullptr);
     }
-    for (unsigned long c = 1; c <= polynomials; ++c)
-        if (brent(divisor, m, c, max_steps / polynomials, s))
-            return true;
-    return false;
+    if (split)
+        method_outcome_keep(found, divisor, m);
+    mpz_clear(divisor);
+    return split;
 }

@@ -6,15 +6,12 @@
 // An odd m below 2^128 is walked in two machine words (double_word.h).
 #pragma once
 
-#include <gmp.h>
+#include "factor/methods/method.h"
 
-struct rho_scratch {
-    mpz_t x, y, ys, q, diff, g;
-};
+// The parameters of rho with at most `steps` squarings.
+method_params rho_params(unsigned long steps);
 
-void rho_scratch_init(rho_scratch &s);
-void rho_scratch_clear(rho_scratch &s);
-
-// divisor = a proper divisor of the odd composite m, found within about
-// max_steps squarings over a few polynomials x^2 + c; false if none was.
-bool rho_find_divisor(mpz_t divisor, const mpz_t m, unsigned long max_steps, rho_scratch &s);
+// A proper divisor of the odd composite m, found within about params.steps
+// squarings over a few polynomials x^2 + c; false if none was.
+bool rho_find_divisor(method_outcome &found, const mpz_t m, const method_params &params,
+                      const method_call &call, method_figures &figures);

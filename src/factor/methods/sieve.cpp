@@ -1,19 +1,41 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/methods/sieve.h"
 
-#include "factor/methods/spare_cores.h"
+#include "factor/methods/seeds.h"
 
-bool sieve_find_divisor(mpz_t divisor, const mpz_t m, const method_call &call,
-                        siqs_figures &figures)
+method_params sieve_params()
 {
-    int borrowed = call.max_threads > 1 ? cores_borrow(call.cores, static_cast<int>(call.max_threads) - 1) : 0;
-    siqs_watch watch = [&call](unsigned long found, unsigned long needed) {
-        if (call.progress)
-            call.progress(found, static_cast<double>(found) / static_cast<double>(needed));
+    method_params p{};
+    p.method = method_id::sieve;
+    p.seed_index = sieve_seed_index;
+    return p;
+}
+
+bool sieve_find_divisor(method_outcome &found, const mpz_t m, const method_params &params,
+                        const method_call &call, method_figures &figures)
+{
+    found.found_count = 0;
+    int borrowed = call.max_threads > 1
+                       ? cores_borrow(call.cores, static_cast<int>(call.max_threads) - 1)
+                       : 0;
+    siqs_watch watch = [&call, &figures](unsigned long done, unsigned long needed) {
+        figures.done = done;
+        figures.needed = needed;
+        if (call.watch)
+            call.watch(figures);
         return true;
     };
-    siqs_verdict verdict = siqs_find_divisor(divisor, m, 1 + static_cast<unsigned>(borrowed),
-                                             call.seed, watch, &figures, nullptr, call.stop);
+    mpz_t divisor;
+    mpz_init(divisor);
+    figures.sieve = {};
+    siqs_verdict verdict =
+        siqs_find_divisor(divisor, m, 1 + static_cast<unsigned>(borrowed),
+                          part_seed(call.run_seed, m, params.seed_index), watch, &figures.sieve,
+                          nullptr, call.stop);
     cores_release(call.cores, borrowed);
-    return verdict == siqs_verdict::found;
+    bool split = verdict == siqs_verdict::found;
+    if (split)
+        method_outcome_keep(found, divisor, m);
+    mpz_clear(divisor);
+    return split;
 }

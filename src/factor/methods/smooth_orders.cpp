@@ -1,36 +1,39 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/methods/smooth_orders.h"
 
-#include <ecm.h>
+#include "factor/methods/gmp_ecm.h"
+#include "factor/methods/seeds.h"
 
-namespace {
-
-bool run(mpz_t divisor, const mpz_t m, int method, double b1, std::uint64_t seed)
+method_params pm1_params(double b1)
 {
-    ecm_params params;
-    ecm_init(params);
-    mpz_t n;
-    mpz_init_set(n, m);
-    params->method = method;
-    // The start in [2, 2^32); left at 0, GMP-ECM would draw it from a
-    // generator seeded by the clock.
-    mpz_set_ui(params->x, 2 + seed % 0xfffffffeu);
-    params->B1done = 1.0;
-    int verdict = ecm_factor(divisor, n, b1, params);
-    bool found = verdict > 0 && mpz_cmp_ui(divisor, 1) > 0 && mpz_cmp(divisor, m) < 0;
-    mpz_clear(n);
-    ecm_clear(params);
-    return found;
+    method_params p{};
+    p.method = method_id::pm1;
+    p.seed_index = pm1_seed_index;
+    p.b1 = b1;
+    return p;
 }
 
-} // namespace
-
-bool pm1_find_divisor(mpz_t divisor, const mpz_t m, double b1, std::uint64_t seed)
+method_params pp1_params(double b1)
 {
-    return run(divisor, m, ECM_PM1, b1, seed);
+    method_params p{};
+    p.method = method_id::pp1;
+    p.seed_index = pp1_seed_index;
+    p.b1 = b1;
+    return p;
 }
 
-bool pp1_find_divisor(mpz_t divisor, const mpz_t m, double b1, std::uint64_t seed)
+bool smooth_order_find_divisor(method_outcome &found, const mpz_t m, const method_params &params,
+                               const method_call &call, method_figures &)
 {
-    return run(divisor, m, ECM_PP1, b1, seed);
+    found.found_count = 0;
+    mpz_t divisor;
+    mpz_init(divisor);
+    bool split = gmp_ecm_run(divisor, m,
+                             params.method == method_id::pm1 ? gmp_ecm_method::pm1
+                                                             : gmp_ecm_method::pp1,
+                             params.b1, part_seed(call.run_seed, m, params.seed_index), call.stop);
+    if (split)
+        method_outcome_keep(found, divisor, m);
+    mpz_clear(divisor);
+    return split;
 }

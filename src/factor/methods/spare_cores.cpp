@@ -40,3 +40,11 @@ int cores_borrow(spare_cores *c, int most)
     c->count -= got;
     return got;
 }
+
+int cores_spare(spare_cores *c, int most)
+{
+    if (c == nullptr)
+        return std::max(most, 0);
+    std::lock_guard<std::mutex> hold(c->lock);
+    return std::clamp(c->count - c->workers_waiting, 0, std::max(most, 0));
+}

@@ -30,3 +30,5 @@ void cores_release(spare_cores *c, int count);
 // Up to most of the spare cores that no waiting worker needs, at once;
 // 0 when there are none.
 int cores_borrow(spare_cores *c, int most);
+// How many cores_borrow would get now, borrowing none.
+int cores_spare(spare_cores *c, int most);

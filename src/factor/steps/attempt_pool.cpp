@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/steps/attempt_pool.h"
 
+#include "factor/methods/attempts.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,29 +20,29 @@ constexpr std::chrono::milliseconds core_retry{2};
 struct pool_task {
     task_kind kind;
     mpz_t modulus;
-    int slot; // the attempt's; for a primality check, the attempt after it
+    scheduled_attempt attempt; // the attempt's; for a primality check, the one after it
     task_state state = task_state::queued;
     std::atomic<bool> dropped{false};
     bool never_taken = false; // counted so: passed over, or left at the close
     bool prime = false;
-    attempt_outcome outcome;
+    method_outcome outcome;
 
-    pool_task(task_kind k, const mpz_t m, int s) : kind(k), slot(s)
+    pool_task(task_kind k, const mpz_t m, const scheduled_attempt &a) : kind(k), attempt(a)
     {
         mpz_init_set(modulus, m);
-        attempt_outcome_init(outcome);
+        method_outcome_init(outcome);
     }
     ~pool_task()
     {
-        attempt_outcome_clear(outcome);
+        method_outcome_clear(outcome);
         mpz_clear(modulus);
     }
     pool_task(const pool_task &) = delete;
     pool_task &operator=(const pool_task &) = delete;
 
-    bool is(task_kind k, const mpz_t m, int s) const
+    bool is(task_kind k, const mpz_t m, int index) const
     {
-        return !dropped && kind == k && (k == task_kind::primality || slot == s) &&
+        return !dropped && kind == k && (k == task_kind::primality || attempt.index == index) &&
                mpz_cmp(modulus, m) == 0;
     }
 };
@@ -50,28 +52,27 @@ attempt_pool::~attempt_pool() = default;
 
 namespace {
 
-void run(pool_task &t, attempt_lane &lane, const attempt_pool &pool)
+void run(pool_task &t, const attempt_pool &pool)
 {
     if (t.kind == task_kind::primality) {
         t.prime = is_probable_prime(t.modulus);
         return;
     }
-    run_slot(t.outcome, lane, t.modulus, t.slot, pool.setup, [&t](double) {
-        return !t.dropped.load(std::memory_order_relaxed);
-    });
+    // A matrix test on a part that split meanwhile stops at once.
+    method_call call{pool.setup.run_seed, &t.dropped, 1, nullptr, {}};
+    run_attempt_on(t.outcome, t.modulus, t.attempt, *pool.setup.exponent, call);
 }
 
 // Runs the queued task t with the lock held on entry and on return, and
 // marks it done, or forgets it if it was dropped meanwhile. A part found
 // composite that is no perfect power gets the attempt the step order
 // takes next on it queued.
-void run_queued(attempt_pool &pool, std::unique_lock<std::mutex> &hold, pool_task *t,
-                attempt_lane &lane)
+void run_queued(attempt_pool &pool, std::unique_lock<std::mutex> &hold, pool_task *t)
 {
     t->state = task_state::running;
     hold.unlock();
-    run(*t, lane, pool);
-    bool follow = t->kind == task_kind::primality && !t->prime && t->slot > 0 &&
+    run(*t, pool);
+    bool follow = t->kind == task_kind::primality && !t->prime && t->attempt.index > 0 &&
                   !mpz_perfect_power_p(t->modulus);
     hold.lock();
     ++pool.counts.computed;
@@ -85,7 +86,7 @@ void run_queued(attempt_pool &pool, std::unique_lock<std::mutex> &hold, pool_tas
         t->state = task_state::done;
         if (follow)
             pool.tasks.insert(at + 1,
-                              std::make_unique<pool_task>(task_kind::attempt, t->modulus, t->slot));
+                              std::make_unique<pool_task>(task_kind::attempt, t->modulus, t->attempt));
     }
     pool.changed.notify_all();
 }
@@ -111,8 +112,6 @@ pool_task *smallest_queued(attempt_pool &pool)
 
 void help(attempt_pool &pool)
 {
-    attempt_lane lane;
-    attempt_lane_init(lane);
     std::unique_lock<std::mutex> hold(pool.lock);
     for (;;) {
         pool_task *next = nullptr;
@@ -125,14 +124,12 @@ void help(attempt_pool &pool)
             pool.changed.wait_for(hold, core_retry);
             continue;
         }
-        run_queued(pool, hold, next, lane);
+        run_queued(pool, hold, next);
         cores_release(pool.cores, 1);
     }
-    hold.unlock();
-    attempt_lane_clear(lane);
 }
 
-bool offer(attempt_pool &pool, task_kind kind, const mpz_t m, int slot)
+bool offer(attempt_pool &pool, task_kind kind, const mpz_t m, const scheduled_attempt &a)
 {
     if (pool.helpers.empty())
         return false;
@@ -144,22 +141,22 @@ bool offer(attempt_pool &pool, task_kind kind, const mpz_t m, int slot)
         if (queued >= queue_per_helper * pool.helpers.size())
             return false;
         for (const auto &t : pool.tasks)
-            if (t->is(kind, m, slot))
+            if (t->is(kind, m, a.index))
                 return true;
-        pool.tasks.push_back(std::make_unique<pool_task>(kind, m, slot));
+        pool.tasks.push_back(std::make_unique<pool_task>(kind, m, a));
     }
     pool.changed.notify_one();
     return true;
 }
 
-// The step order takes a part's attempts in the order of their slots: once
-// it asks for one, the tasks of the earlier slots on that part will never
-// be taken. They are counted so and forgotten.
-void pass_over_earlier_slots(attempt_pool &pool, const mpz_t m, int slot)
+// The step order takes a part's attempts in order: once it asks for one,
+// the tasks of the earlier attempts on that part will never be taken. They
+// are counted so and forgotten.
+void pass_over_earlier_attempts(attempt_pool &pool, const mpz_t m, int index)
 {
     for (std::size_t i = pool.tasks.size(); i-- > 0;) {
         pool_task &t = *pool.tasks[i];
-        if (t.kind != task_kind::attempt || t.slot >= slot || t.dropped ||
+        if (t.kind != task_kind::attempt || t.attempt.index >= index || t.dropped ||
             mpz_cmp(t.modulus, m) != 0)
             continue;
         if (t.state != task_state::queued) {
@@ -176,13 +173,13 @@ void pass_over_earlier_slots(attempt_pool &pool, const mpz_t m, int slot)
 // The finished task, or nullptr (see pool_take_primality); the caller
 // copies its result and erases it, with the lock held.
 pool_task *take(attempt_pool &pool, std::unique_lock<std::mutex> &hold, task_kind kind,
-                const mpz_t m, int slot, attempt_lane &lane)
+                const mpz_t m, int index)
 {
     if (kind == task_kind::attempt)
-        pass_over_earlier_slots(pool, m, slot);
+        pass_over_earlier_attempts(pool, m, index);
     auto find = [&] {
         return std::find_if(pool.tasks.begin(), pool.tasks.end(),
-                            [&](const auto &t) { return t->is(kind, m, slot); });
+                            [&](const auto &t) { return t->is(kind, m, index); });
     };
     auto it = find();
     if (it == pool.tasks.end())
@@ -199,7 +196,7 @@ pool_task *take(attempt_pool &pool, std::unique_lock<std::mutex> &hold, task_kin
         if ((*it)->state == task_state::done)
             break;
         if (pool_task *other = smallest_queued(pool))
-            run_queued(pool, hold, other, lane);
+            run_queued(pool, hold, other);
         else
             pool.changed.wait(hold);
     }
@@ -246,22 +243,22 @@ void pool_stop(attempt_pool &pool)
     pool.tasks.clear();
 }
 
-bool pool_offer_primality(attempt_pool &pool, const mpz_t m, int then_slot)
+bool pool_offer_primality(attempt_pool &pool, const mpz_t m, const scheduled_attempt &then)
 {
-    return offer(pool, task_kind::primality, m, then_slot);
+    return offer(pool, task_kind::primality, m, then);
 }
 
-bool pool_offer_attempt(attempt_pool &pool, const mpz_t m, int slot)
+bool pool_offer_attempt(attempt_pool &pool, const mpz_t m, const scheduled_attempt &a)
 {
-    return offer(pool, task_kind::attempt, m, slot);
+    return offer(pool, task_kind::attempt, m, a);
 }
 
-bool pool_take_primality(attempt_pool &pool, const mpz_t m, attempt_lane &lane, bool &prime)
+bool pool_take_primality(attempt_pool &pool, const mpz_t m, bool &prime)
 {
     if (pool.helpers.empty())
         return false;
     std::unique_lock<std::mutex> hold(pool.lock);
-    const pool_task *t = take(pool, hold, task_kind::primality, m, 0, lane);
+    const pool_task *t = take(pool, hold, task_kind::primality, m, 0);
     if (t == nullptr)
         return false;
     prime = t->prime;
@@ -269,16 +266,16 @@ bool pool_take_primality(attempt_pool &pool, const mpz_t m, attempt_lane &lane, 
     return true;
 }
 
-bool pool_take_attempt(attempt_pool &pool, const mpz_t m, int slot, attempt_lane &lane,
-                       attempt_outcome &outcome)
+bool pool_take_attempt(attempt_pool &pool, const mpz_t m, const scheduled_attempt &a,
+                       method_outcome &outcome)
 {
     if (pool.helpers.empty())
         return false;
     std::unique_lock<std::mutex> hold(pool.lock);
-    const pool_task *t = take(pool, hold, task_kind::attempt, m, slot, lane);
+    const pool_task *t = take(pool, hold, task_kind::attempt, m, a.index);
     if (t == nullptr)
         return false;
-    attempt_outcome_copy(outcome, t->outcome);
+    method_outcome_copy(outcome, t->outcome);
     forget(pool, t);
     return true;
 }

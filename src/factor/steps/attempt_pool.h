@@ -4,15 +4,15 @@
 // offers them: see look_ahead.h). The step order goes on in its one fixed
 // order and takes each result from the pool when a helper has it (waiting
 // if a helper is still on it), or works it out itself. As every task is a
-// pure function of its part, its slot and the run's seed (run_slot), the
+// pure function of its part, the attempt and the run's seed, the
 // factorisation and the --verbose transcript are the same with any number
 // of helpers; a task whose part has split since is dropped, and a matrix
 // test on such a part stops at its next progress point. A helper borrows a
-// spare core for each task it runs (spare_cores.h).
+// spare core for each task it runs (methods/spare_cores.h).
 #pragma once
 
 #include "factor/methods/spare_cores.h"
-#include "factor/methods/attempts.h"
+#include "factor/steps/attempt_order.h"
 
 #include <condition_variable>
 #include <memory>
@@ -22,9 +22,9 @@
 
 // What the helpers' work on one number came to. Every task a helper (or
 // the step order, while it waited) computed was taken; or thrown away,
-// because its part split before the step order came to its slot; or never
-// taken: a slot that the step order passed over on its part, or work still
-// left at the close.
+// because its part split before the step order came to it; or never
+// taken: an attempt that the step order passed over on its part, or work
+// still left at the close.
 struct pool_counts {
     unsigned long helpers; // threads started for the number
     unsigned long computed;
@@ -34,6 +34,14 @@ struct pool_counts {
 };
 
 struct pool_task;
+
+// What every attempt of one number shares: N's exponents, the run's seed,
+// and the budget that lays out the attempts.
+struct attempt_setup {
+    const attempt_exponent *exponent;
+    unsigned long run_seed;
+    const factor_budget *budget;
+};
 
 struct attempt_pool {
     std::mutex lock;
@@ -63,18 +71,19 @@ inline constexpr std::size_t queue_per_helper = 8;
 
 // Queue a task for a helper unless it is known; false, queueing nothing,
 // when the queue is full. The primality check of m is followed, when m
-// turns out composite and no perfect power, by its attempt then_slot (0:
-// by nothing), which is what the step order takes next on such a part.
-bool pool_offer_primality(attempt_pool &pool, const mpz_t m, int then_slot);
-bool pool_offer_attempt(attempt_pool &pool, const mpz_t m, int slot);
+// turns out composite and no perfect power, by the attempt `then` (none
+// when its index is 0), which is what the step order takes next on such a
+// part.
+bool pool_offer_primality(attempt_pool &pool, const mpz_t m, const scheduled_attempt &then);
+bool pool_offer_attempt(attempt_pool &pool, const mpz_t m, const scheduled_attempt &a);
 
 // The result of the task if a helper ran or is running it. While a helper
-// is still on it, the caller runs the smallest queued tasks in lane. False
-// if no helper has started it; the task is then forgotten, and the caller
-// runs it itself.
-bool pool_take_primality(attempt_pool &pool, const mpz_t m, attempt_lane &lane, bool &prime);
-bool pool_take_attempt(attempt_pool &pool, const mpz_t m, int slot, attempt_lane &lane,
-                       attempt_outcome &outcome);
+// is still on it, the caller runs the smallest queued tasks. False if no
+// helper has started it; the task is then forgotten, and the caller runs
+// it itself.
+bool pool_take_primality(attempt_pool &pool, const mpz_t m, bool &prime);
+bool pool_take_attempt(attempt_pool &pool, const mpz_t m, const scheduled_attempt &a,
+                       method_outcome &outcome);
 
 // Forgets every task on m, which has just split or become its root.
 void pool_drop(attempt_pool &pool, const mpz_t m);

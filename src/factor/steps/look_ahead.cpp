@@ -4,8 +4,8 @@
 #include <algorithm>
 
 void offer_ahead(attempt_pool &pool, const std::vector<factor_part> &parts, std::size_t i,
-                 int slot, bool ahead_on_self, const factor_budget &budget,
-                 const std::function<int(std::size_t k)> &next_slot,
+                 int current, bool ahead_on_self, const factor_budget &budget,
+                 const std::function<scheduled_attempt(std::size_t k)> &next_attempt,
                  std::vector<std::size_t> &order)
 {
     if (pool.helpers.empty())
@@ -23,11 +23,11 @@ void offer_ahead(attempt_pool &pool, const std::vector<factor_part> &parts, std:
                       larger);
     for (std::size_t n = 0; n < wanted; ++n) {
         const factor_part &p = parts[order[n]];
-        int then = next_slot(order[n]);
+        scheduled_attempt then = next_attempt(order[n]);
         bool room = true;
         if (p.state == part_state::unknown)
             room = pool_offer_primality(pool, p.value, then);
-        else if (then > 0)
+        else if (then.index > 0)
             room = pool_offer_attempt(pool, p.value, then);
         if (!room)
             return;
@@ -36,12 +36,12 @@ void offer_ahead(attempt_pool &pool, const std::vector<factor_part> &parts, std:
         return;
     scheduled_attempt a{};
     int offered = 0;
-    for (int ahead = slot + 1; offered < static_cast<int>(pool.helpers.size()) &&
-                               schedule_slot(a, budget, ahead);
+    for (int ahead = current + 1; offered < static_cast<int>(pool.helpers.size()) &&
+                                  schedule_attempt(a, budget, ahead);
          ++ahead) {
-        if (a.method != attempt_method::matrix)
+        if (a.method != method_id::matrix_test)
             continue;
-        if (!pool_offer_attempt(pool, parts[i].value, ahead))
+        if (!pool_offer_attempt(pool, parts[i].value, a))
             return;
         ++offered;
     }

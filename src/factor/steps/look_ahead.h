@@ -12,16 +12,17 @@
 
 #include "factor/steps/attempt_pool.h"
 #include "factor/result/parts.h"
+#include "factor/steps/attempt_order.h"
 
 #include <cstddef>
 #include <functional>
 #include <vector>
 
-// next_slot(k): the attempt the step order takes next on part k, 0 for
-// none (next_attempt_slot). slot: the attempt the step order runs now on
-// part i; ahead_on_self: part i is known composite and its matrix tests
-// after slot may be run ahead. order is scratch.
+// next_attempt(k): the attempt the step order takes next on part k, of
+// index 0 for none. current: the attempt the step order runs now on part
+// i (index 0 for none); ahead_on_self: part i is known composite and its
+// matrix tests after the current one may be run ahead. order is scratch.
 void offer_ahead(attempt_pool &pool, const std::vector<factor_part> &parts, std::size_t i,
-                 int slot, bool ahead_on_self, const factor_budget &budget,
-                 const std::function<int(std::size_t k)> &next_slot,
+                 int current, bool ahead_on_self, const factor_budget &budget,
+                 const std::function<scheduled_attempt(std::size_t k)> &next_attempt,
                  std::vector<std::size_t> &order);

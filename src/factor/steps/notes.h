@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // What the steps of brovanten-factor's method say while they work, for a
-// caller that shows progress (progress.h): one note per event, with the
-// part it is about among the parts of the moment.
+// caller that shows progress: one note per event, with the part it is about
+// among the parts of the moment, the method by its id and the raw figures.
+// The words are the text layer's (text/note_words.h).
 #pragma once
+
+#include "factor/methods/method.h"
 
 #include <cstddef>
 #include <functional>
@@ -14,8 +17,8 @@ enum class factor_event {
     split,           // a step split its part; count = divisors it found
     prime,           // a part is a probable prime
     perfect_power,   // a part was a perfect power; count = the exponent
-    method,          // a method of one round starts on a part: method = its title
-    method_summary,  // what such a method did, in words: method = them
+    method,          // a method of one round starts on a part
+    method_summary,  // what the method did: sieve = its figures
     ecm,             // a level of elliptic curves starts; round = its digits,
                      // count = its curves
     curve,           // curve `count` of that level starts
@@ -23,27 +26,29 @@ enum class factor_event {
                      // of = what it needs, done = the share
     unsplit,         // a part stays composite
     word_number,     // a number below 2^64 was factored at once: count = its
-                     // prime factors, method = how they were found
-    step,            // a step of the table starts on a part: method = its name
+                     // prime factors, found_by = how they were found
+    step,            // a step of the table starts on a part: step = its name
 };
-
-// What a note's round counts, as the steps shown say it: "strong test 3",
-// "ECM at 25 digits", or nothing for a method of one round.
-enum class round_unit { none, test, digits };
 
 struct factor_note {
     factor_event event;
     int part;          // 1-based among the parts of the moment
     int parts;
     std::size_t bits;  // of the part (for perfect_power, before its root was taken)
-    const char *method; // the step's name: "strong base 2", "matrix N+1", "rho",
-                        // "p-1", "ECM", "word-size rho"...; for `method`, its title
-    round_unit unit;
-    int round;
+    method_id method;  // none for a step's own events
+    // A splitting attempt: a strong test's fixed base (0: a random one),
+    // whether a matrix test raises to N + 1.
+    unsigned long base;
+    bool plus_one;
+    int round;         // an attempt: its number among its method's tests;
+                       // curves: the level's digits
     unsigned long count;
     double done;
-    unsigned long of; // for test: the part's attempts in all (count: this
-                      // one's place, from 1); for curve: the level's curves
+    unsigned long of;  // for test: the part's attempts in all (count: this
+                       // one's place, from 1); for curve: the level's curves
+    unsigned found_by;           // word_number: word_factor's flags
+    const siqs_figures *sieve;   // method_summary of the sieve
+    const char *step;            // step: the table's name for it
 };
 
 // Called from the thread that called factorize(), never from a helper.

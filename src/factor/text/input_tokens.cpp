@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/text/input_tokens.h"
 
-#include "factor/command/stop_signals.h"
 
 #include <cctype>
 #include <sys/stat.h>
@@ -43,18 +42,19 @@ bool may_wait(std::FILE *in)
     return fstat(fileno(in), &status) != 0 || !S_ISREG(status.st_mode);
 }
 
-// A read that may wait comes after the answers are out; a signal while
-// it waits ends the command at once (stop_signals.h), and once a stop was
-// asked it reads nothing.
-int read_char(std::FILE *in, const wait_hook &before_wait)
+// A read that may wait comes after the answers are out, and only as the
+// caller's hooks allow.
+int read_char(std::FILE *in, const input_wait &wait)
 {
     if (!input_drained(in) || !may_wait(in))
         return std::getc(in);
-    before_wait();
-    if (!stop_wait_begins())
+    if (wait.before)
+        wait.before();
+    if (wait.begin && !wait.begin())
         return EOF;
     int c = std::getc(in);
-    stop_wait_ends();
+    if (wait.end)
+        wait.end();
     return c;
 }
 
@@ -107,17 +107,17 @@ void token_from_argument(input_token &t, const char *argument)
         token_add(t, *argument);
 }
 
-bool next_token(input_token &t, std::FILE *in, const wait_hook &before_wait)
+bool next_token(input_token &t, std::FILE *in, const input_wait &wait)
 {
     token_start(t);
     int c;
-    while ((c = read_char(in, before_wait)) != EOF && is_blank(c)) {
+    while ((c = read_char(in, wait)) != EOF && is_blank(c)) {
     }
     if (c == EOF)
         return false;
     do
         token_add(t, static_cast<char>(c));
-    while ((c = read_char(in, before_wait)) != EOF && !is_blank(c));
+    while ((c = read_char(in, wait)) != EOF && !is_blank(c));
     return true;
 }
 

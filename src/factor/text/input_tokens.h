@@ -49,9 +49,19 @@ void token_from_argument(input_token &t, const char *argument);
 // for the writer of the input may be waiting for them.
 using wait_hook = std::function<void()>;
 
+// Around a read that may wait for input: `before` comes first (the
+// answers go out); the read happens only if `begin` allows it (false: take
+// it as the end of input), and `end` follows it. The command sets them so
+// that a signal while the read waits ends it at once.
+struct input_wait {
+    wait_hook before;
+    std::function<bool()> begin;
+    std::function<void()> end;
+};
+
 // The next token of in, skipping blanks (space, tab, CR, LF, VT, FF): false
 // at the end of input.
-bool next_token(input_token &t, std::FILE *in, const wait_hook &before_wait);
+bool next_token(input_token &t, std::FILE *in, const input_wait &wait);
 
 // Whether the token is written as an expression rather than a number.
 inline bool token_is_expression(const input_token &t)

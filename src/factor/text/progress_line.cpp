@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/text/progress_line.h"
 
+#include "factor/text/note_words.h"
+
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -23,16 +24,26 @@ factor_event measure_of(factor_event e)
     return e == factor_event::power ? factor_event::test : e;
 }
 
-bool is_sieve(const progress_state &s)
+// What the line names as the work at hand.
+std::string work_words(const factor_note &note)
 {
-    return std::strcmp(s.method.c_str(), "sieve") == 0;
+    switch (note.event) {
+    case factor_event::step:
+        return note.step != nullptr ? note.step : "";
+    case factor_event::method:
+        return method_title(note.method);
+    default:
+        return method_short_name(note);
+    }
 }
 
 } // namespace
 
 void progress_state_start(progress_state &s, progress_clock::time_point now)
 {
-    s.last = {factor_event::step, 1, 1, 0, "", round_unit::none, 0, 0, 0, 0};
+    s.last = {};
+    s.last.event = factor_event::step;
+    s.last.part = s.last.parts = 1;
     s.method.clear();
     s.step_since = s.since = s.unit_since = now;
     s.measure = factor_event::step;
@@ -60,8 +71,10 @@ bool progress_state_take(progress_state &s, const factor_note &note,
         return false;
     }
     s.last = note;
-    s.method = note.method;
-    s.last.method = nullptr; // s.method holds it
+    s.method = work_words(note);
+    // s.method holds the words; what the note points to may not outlive it.
+    s.last.step = nullptr;
+    s.last.sieve = nullptr;
     if (!measured(note.event))
         return true;
     factor_event measure = measure_of(note.event);
@@ -143,7 +156,7 @@ std::string progress_line_text(const progress_state &s, progress_clock::time_poi
         text += "ECM " + std::to_string(n.round) + " digits";
         break;
     case factor_event::method_progress:
-        if (is_sieve(s))
+        if (n.method == method_id::sieve)
             text += "sieve, " + std::to_string(n.count) + " of " + std::to_string(n.of) +
                     " relations";
         else

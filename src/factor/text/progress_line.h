@@ -21,7 +21,7 @@ using progress_clock = std::chrono::steady_clock;
 // What the line shows, kept from note to note.
 struct progress_state {
     factor_note last;   // the last note that says where the work is
-    std::string method; // its method, kept: the note's text may not outlive it
+    std::string method; // the work it names, in words
     progress_clock::time_point step_since; // when the step at hand started
     // The pace: a run of attempts on one part, of curves of one level, of
     // a method's own progress, measured from `since` (with count_since

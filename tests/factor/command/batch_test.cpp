@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <unistd.h>
 
 #include <regex>
 
@@ -187,6 +188,9 @@ TEST(batch, workers_start_only_for_numbers_in_flight)
             [] { return true; });
         EXPECT_EQ(printed, numbers);
         EXPECT_LE(most - before, c.most_workers) << numbers << " numbers";
+        // A joined thread may stay listed a moment while the kernel reaps it.
+        for (int wait = 0; wait < 100 && thread_count() != before; ++wait)
+            usleep(10 * 1000);
         EXPECT_EQ(thread_count(), before) << "workers left running";
     }
 }

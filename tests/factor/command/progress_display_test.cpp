@@ -210,8 +210,16 @@ TEST(progress, progress_line_cut_short_of_the_last_column)
     for (const auto &row : rows) {
         std::string written =
             written_for_4096_bits(row.width, [](progress_view &, const factor_observer &observe) {
-                observe({factor_event::test, 1, 1, 4096, "strong base 2", round_unit::test, 1, 1, 0,
-                         22});
+                factor_note first{};
+                first.event = factor_event::test;
+                first.part = first.parts = 1;
+                first.bits = 4096;
+                first.method = method_id::strong_test;
+                first.base = 2;
+                first.round = 1;
+                first.count = 1;
+                first.of = 22;
+                observe(first);
             });
         // Every drawing shows the same text, then the line is cleared.
         std::string drawn = "\r" + text.substr(0, row.shown) + "\033[K";

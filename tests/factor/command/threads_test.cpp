@@ -51,7 +51,7 @@ factor_observer recorder(std::string &steps)
             return;
         steps += std::to_string(static_cast<int>(note.event)) + " " + std::to_string(note.part) +
                  "/" + std::to_string(note.parts) + " " + std::to_string(note.bits) + " " +
-                 note.method + " " + std::to_string(note.round) + " " +
+                 note_words(note) + " " + std::to_string(note.round) + " " +
                  std::to_string(note.count) + "\n";
     };
 }
@@ -60,16 +60,15 @@ TEST(threads, one_large_number_the_same_on_any_number_of_threads)
 {
     unsigned long seed = test_seed(5);
     SCOPED_TRACE(seed_note(seed));
-    workspace_fixture f;
-    factor_workspace &w = f.w;
+    parts_fixture w;
     for (const auto &k : large_numbers()) {
         big n(k.n);
         ASSERT_GE(mpz_sizeinbase(n, 2), parallel_min_bits) << k.name;
         std::string first_steps, first_parts;
         for (unsigned threads : {1u, 2u, 4u}) {
-            w.threads = threads;
+            w.settings.threads = threads;
             std::string steps;
-            bool complete = factorize(w, n, seed, default_budget, recorder(steps));
+            bool complete = factor_into(w, n, seed, default_budget, recorder(steps));
             EXPECT_EQ(complete, !k.primes.empty()) << k.name << ", " << threads << " threads";
             if (threads == 1) {
                 first_steps = steps;
@@ -100,13 +99,12 @@ TEST(threads, seeded_tests_on_helpers_are_the_ones_asked_for)
     known_number k = from_bench_file("Carmichael number of 84 primes", "erdos-2253.txt");
     big n(k.n);
     const factor_budget matrix_only = attempts_only(0, 8);
-    workspace_fixture f;
-    factor_workspace &w = f.w;
+    parts_fixture w;
     std::string first_steps, first_parts;
     for (unsigned threads : {1u, 2u, 3u}) {
-        w.threads = threads;
+        w.settings.threads = threads;
         std::string steps;
-        factorize(w, n, 9, matrix_only, recorder(steps));
+        factor_into(w, n, 9, matrix_only, recorder(steps));
         if (threads == 1) {
             first_steps = steps;
             first_parts = parts_text(w.parts);
@@ -124,18 +122,17 @@ TEST(threads, helpers_come_from_the_spare_cores)
     // alone, and its steps are the same; what was spare is spare after.
     known_number k = from_bench_file("Carmichael number of 84 primes", "erdos-2253.txt");
     big n(k.n);
-    workspace_fixture f;
-    factor_workspace &w = f.w;
+    parts_fixture w;
     spare_cores cores;
-    w.threads = 4;
-    w.cores = &cores;
-    EXPECT_TRUE(factorize(w, n, 3));
+    w.settings.threads = 4;
+    w.settings.cores = &cores;
+    EXPECT_TRUE(factor_into(w, n, 3));
     EXPECT_EQ(cores.count, 0);
-    EXPECT_EQ(w.look_ahead.computed, 0u) << "no helper without a spare core";
+    EXPECT_EQ(w.pool.computed, 0u) << "no helper without a spare core";
     spare_cores_set(cores, 2);
-    EXPECT_TRUE(factorize(w, n, 3));
+    EXPECT_TRUE(factor_into(w, n, 3));
     EXPECT_EQ(cores.count, 2) << "helpers hand their cores back";
-    EXPECT_GT(w.look_ahead.computed, 0u);
+    EXPECT_GT(w.pool.computed, 0u);
     EXPECT_EQ(w.parts.size(), k.primes.size());
 }
 
@@ -148,13 +145,13 @@ TEST(threads, helpers_start_at_2048_bits)
         unsigned threads;
         unsigned long helpers;
     } rows[] = {{2046, 2, 0}, {2047, 2, 1}, {2047, 1, 0}, {2047, 4, 3}, {4096, 3, 2}};
-    workspace_fixture f;
+    parts_fixture f;
     for (const auto &row : rows) {
         big n;
         mpz_ui_pow_ui(n.v, 2, row.exponent);
-        f.w.threads = row.threads;
-        EXPECT_TRUE(factorize(f.w, n.v, 1));
-        EXPECT_EQ(f.w.look_ahead.helpers, row.helpers)
+        f.settings.threads = row.threads;
+        EXPECT_TRUE(factor_into(f, n.v, 1));
+        EXPECT_EQ(f.pool.helpers, row.helpers)
             << "2^" << row.exponent << ", " << row.threads << " threads";
     }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// The order of a part's splitting attempts, and one attempt's run: what it
-// finds on a Carmichael number, and a matrix test that its progress stops.
+// One splitting attempt's run: what it finds on a Carmichael number, a
+// strong test whose last step alone splits, and a matrix test that a stop
+// ends.
 #include "support/factor_harness.h"
 #include "support/harness.h"
 
@@ -8,66 +9,39 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include <atomic>
 
-TEST(split_attempts, the_slots_of_a_budget)
-{
-    struct row {
-        factor_budget budget;
-        std::string expected;
-    };
-    const row rows[] = {
-        // s = strong, with its fixed base after a colon; m = matrix, + for N + 1.
-        {default_budget, "s1:2 s2 s3:3 s4 m1 s5:5 s6 s7:7 s8 m2+ s9 s10 s11 s12 m3 s13 s14 s15 "
-                         "s16 m4+ m5 m6+"},
-        {attempts_only(2, 3), "s1:2 s2 m1 m2+ m3"},
-        {attempts_only(6, 0), "s1:2 s2 s3:3 s4 s5:5 s6"},
-        {attempts_only(0, 2), "m1 m2+"},
-        {attempts_only(0, 0), ""},
-    };
-    for (const auto &r : rows) {
-        std::string got;
-        scheduled_attempt a{};
-        for (int slot = 1; schedule_slot(a, r.budget, slot); ++slot)
-            got += (got.empty() ? "" : " ") +
-                   std::string(a.method == attempt_method::strong ? "s" : "m") +
-                   std::to_string(a.number) + (a.base != 0 ? ":" + std::to_string(a.base) : "") +
-                   (a.plus_one ? "+" : "");
-        EXPECT_EQ(got, r.expected) << r.budget.strong_tests << " strong, " << r.budget.matrix_tests
-                                   << " matrix";
-        EXPECT_FALSE(schedule_slot(a, r.budget, 0));
-    }
-}
+namespace {
 
 struct attempt_fixture {
     attempt_exponent exponent;
-    attempt_lane lane;
-    attempt_outcome outcome;
+    method_outcome outcome;
+    method_figures figures{};
     attempt_fixture()
     {
         attempt_exponent_init(exponent);
-        attempt_lane_init(lane);
-        attempt_outcome_init(outcome);
+        method_outcome_init(outcome);
     }
     ~attempt_fixture()
     {
-        attempt_outcome_clear(outcome);
-        attempt_lane_clear(lane);
+        method_outcome_clear(outcome);
         attempt_exponent_clear(exponent);
     }
 };
 
+const method_call plain_call{1, nullptr, 1, nullptr, {}};
+
 // The Chernick number 100981 * 201961 * 302941 of the README: the order of
 // 2 is odd modulo 201961 and has 2^2 in it modulo the others (PARI/GP:
 // znorder), so the chain 2^(t*2^j) reaches 1 modulo 201961 first, and base
-// 2 at slot 1 splits it; a divisor found is always a proper one.
+// 2 splits it; a divisor found is always a proper one.
 TEST(split_attempts, a_strong_test_splits_a_carmichael_number)
 {
     attempt_fixture f;
     big n(std::string("6178246534322281"));
     attempt_exponent_set(f.exponent, n);
-    attempt_setup setup{&f.exponent, 1, default_budget};
-    ASSERT_TRUE(run_slot(f.outcome, f.lane, n, 1, setup));
+    ASSERT_TRUE(strong_test_find_divisor(f.outcome, n, strong_test_params(2, 1, f.exponent),
+                                         plain_call, f.figures));
     ASSERT_GT(f.outcome.found_count, 0);
     EXPECT_FALSE(f.outcome.passed);
     for (int k = 0; k < f.outcome.found_count; ++k) {
@@ -77,21 +51,28 @@ TEST(split_attempts, a_strong_test_splits_a_carmichael_number)
     }
 }
 
-// The helpers stop a matrix test whose part has split by its progress:
-// the attempt then says so, where a strong test always runs to its end.
-TEST(split_attempts, progress_stops_a_matrix_test)
+// A stop ends a matrix test at its next report of progress (the helpers
+// stop one whose part has split so): it finds nothing then, where a
+// strong test always runs to its end.
+TEST(split_attempts, a_stop_ends_a_matrix_test)
 {
     attempt_fixture f;
     big n;
     prime_above_power_of_two(n, 1000);
     attempt_exponent_set(f.exponent, n);
-    attempt_setup setup{&f.exponent, 1, default_budget};
+    std::atomic<bool> stop{false};
     int reports = 0;
-    auto stop_at_once = [&reports](double) { return ++reports > 1 ? false : true; };
-    EXPECT_FALSE(run_slot(f.outcome, f.lane, n, matrix_test_period, setup, stop_at_once));
+    method_call call{1, &stop, 1, nullptr, [&](const method_figures &) {
+                         if (++reports > 1)
+                             stop = true;
+                     }};
+    EXPECT_FALSE(matrix_test_find_divisor(f.outcome, n, matrix_test_params(false, 5, f.exponent),
+                                          call, f.figures));
     EXPECT_EQ(reports, 2);
+    EXPECT_EQ(f.outcome.found_count, 0);
     reports = 0;
-    EXPECT_TRUE(run_slot(f.outcome, f.lane, n, 1, setup, stop_at_once));
+    EXPECT_FALSE(strong_test_find_divisor(f.outcome, n, strong_test_params(2, 1, f.exponent), call,
+                                          f.figures));
     EXPECT_TRUE(f.outcome.passed) << "a prime passes its strong test";
 }
 
@@ -108,15 +89,15 @@ TEST(split_attempts, only_the_last_step_of_a_strong_test_splits)
     attempt_fixture f;
     attempt_exponent_set(f.exponent, n);
     ASSERT_EQ(f.exponent.s, 1u);
-    attempt_setup setup{&f.exponent, 1, default_budget};
-    ASSERT_TRUE(run_slot(f.outcome, f.lane, n, 1, setup));
+    ASSERT_TRUE(strong_test_find_divisor(f.outcome, n, strong_test_params(2, 1, f.exponent),
+                                         plain_call, f.figures));
     ASSERT_EQ(f.outcome.found_count, 1);
     EXPECT_EQ(big_text(f.outcome.found[0]), p);
     EXPECT_FALSE(f.outcome.passed);
 
-    workspace_fixture w;
-    EXPECT_TRUE(factorize(w.w, n, 1, attempts_only(1, 0)));
-    EXPECT_EQ(parts_text(w.w.parts), p + "^1 " + q + "^1 ");
+    parts_fixture w;
+    EXPECT_TRUE(factor_into(w, n, 1, attempts_only(1, 0)));
+    EXPECT_EQ(parts_text(w.parts), p + "^1 " + q + "^1 ");
 }
 
 } // namespace

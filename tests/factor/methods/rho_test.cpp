@@ -2,6 +2,7 @@
 // Pollard-Brent rho on its own: small semiprimes, some of which only the
 // walk back one step at a time splits, prime powers, a semiprime whose
 // smaller prime takes tens of thousands of steps, and giving up.
+#include "support/factor_harness.h"
 #include "support/harness.h"
 
 #include "factor/methods/rho.h"
@@ -15,14 +16,11 @@ namespace {
 // Whatever the divisor, it must be proper.
 void expect_proper_divisor(const mpz_t m, unsigned long max_steps)
 {
-    rho_scratch s;
-    rho_scratch_init(s);
     big d;
-    ASSERT_TRUE(rho_find_divisor(d, m, max_steps, s)) << big_text(m);
+    ASSERT_TRUE(method_divisor(d, rho_find_divisor, m, rho_params(max_steps))) << big_text(m);
     EXPECT_GT(mpz_cmp_ui(d.v, 1), 0) << big_text(m);
     EXPECT_LT(mpz_cmp(d, m), 0) << big_text(m);
     EXPECT_TRUE(mpz_divisible_p(m, d)) << big_text(m) << " by " << d.str();
-    rho_scratch_clear(s);
 }
 
 // Small semiprimes, and among them some whose two cycles close within one
@@ -80,10 +78,7 @@ TEST(rho, gives_up_when_the_steps_run_out)
     prime_above_power_of_two(p, 40);
     prime_above_power_of_two(q, 41);
     mpz_mul(m, p, q);
-    rho_scratch s;
-    rho_scratch_init(s);
-    EXPECT_FALSE(rho_find_divisor(d, m, 4096, s));
-    rho_scratch_clear(s);
+    EXPECT_FALSE(method_divisor(d, rho_find_divisor, m, rho_params(4096)));
 }
 
 } // namespace

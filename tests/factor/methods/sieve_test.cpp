@@ -71,19 +71,19 @@ TEST(sieve_method, it_takes_parts_up_to_its_digits)
 {
     const std::string forty = "3326429951365771001824860308669226908717";
     const std::string forty_one = "41688982672550978600718515143863944529257";
-    workspace_fixture f;
+    parts_fixture f;
     factor_budget b = default_budget;
     b.rho_steps = 0;
     b.pm1_b1 = b.pp1_b1 = 0;
     b.ecm_digits = 0;
     b.sieve_digits = 40;
     big n40(forty), n41(forty_one);
-    EXPECT_TRUE(factorize(f.w, n40, 1, b));
-    EXPECT_EQ(parts_text(f.w.parts), "31442245108790888903^1 105794924626286930539^1 ");
-    EXPECT_FALSE(factorize(f.w, n41, 1, b));
+    EXPECT_TRUE(factor_into(f, n40, 1, b));
+    EXPECT_EQ(parts_text(f.parts), "31442245108790888903^1 105794924626286930539^1 ");
+    EXPECT_FALSE(factor_into(f, n41, 1, b));
     b.sieve_digits = 41;
-    EXPECT_TRUE(factorize(f.w, n41, 1, b));
-    EXPECT_EQ(parts_text(f.w.parts), "197863053206452277081^1 210696145626805220497^1 ");
+    EXPECT_TRUE(factor_into(f, n41, 1, b));
+    EXPECT_EQ(parts_text(f.parts), "197863053206452277081^1 210696145626805220497^1 ");
     // --effort=0 keeps it out: brackets and status 1.
     cli_result r = run_factor({"--effort=0", forty});
     EXPECT_EQ(r.out, forty + ": [" + forty + "]\n");
@@ -151,13 +151,12 @@ TEST(sieve_method, borrows_the_threads_it_may_and_gives_them_back)
         spare_cores cores;
         spare_cores_set(cores, 4);
         int spare = -1;
-        method_call call{c.max_threads, &cores, 1, {}, nullptr};
-        call.progress = [&cores, &spare](unsigned long, double) {
-            std::lock_guard<std::mutex> hold(cores.lock);
-            spare = cores.count;
-        };
-        siqs_figures figures{};
-        ASSERT_TRUE(sieve_find_divisor(d.v, n.v, call, figures)) << c.max_threads;
+        method_call call{1, nullptr, c.max_threads, &cores, [&cores, &spare](const method_figures &) {
+                             std::lock_guard<std::mutex> hold(cores.lock);
+                             spare = cores.count;
+                         }};
+        ASSERT_TRUE(method_divisor(d.v, sieve_find_divisor, n.v, sieve_params(), call))
+            << c.max_threads;
         EXPECT_EQ(spare, c.spare_while_sieving) << c.max_threads << " threads";
         std::lock_guard<std::mutex> hold(cores.lock);
         EXPECT_EQ(cores.count, 4) << c.max_threads << " threads";

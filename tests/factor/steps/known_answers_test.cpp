@@ -128,7 +128,7 @@ TEST(factor_known, pseudoprimes_of_other_kinds)
     SCOPED_TRACE(seed_note(seed));
     factor_budget curves_only = budget_for_effort(25);
     curves_only.sieve_digits = 0;
-    workspace_fixture f;
+    parts_fixture f;
     for (const auto &row : rows) {
         if (row.primes.size() < 8) {
             cli_result r = run_factor({"--seed", std::to_string(seed), "--effort=0", row.n});
@@ -137,9 +137,9 @@ TEST(factor_known, pseudoprimes_of_other_kinds)
             continue;
         }
         big n(row.n);
-        EXPECT_TRUE(factorize(f.w, n, seed, curves_only)) << row.name;
+        EXPECT_TRUE(factor_into(f, n, seed, curves_only)) << row.name;
         std::vector<std::string> got;
-        for (const auto &p : f.w.parts)
+        for (const auto &p : f.parts)
             for (unsigned long k = 0; k < p.power; ++k)
                 got.push_back(big_text(p.value));
         EXPECT_EQ(factor_line(row.n, got), factor_line(row.n, row.primes)) << row.name;
@@ -260,13 +260,12 @@ TEST(factor_known, each_test_alone_splits_carmichael_numbers)
     for (const auto &row : published())
         if (row.name.find("Carmichael") != std::string::npos)
             rows.push_back(row);
-    workspace_fixture f;
-    factor_workspace &w = f.w;
+    parts_fixture w;
     big n;
     for (const auto &b : budgets) {
         for (const auto &row : rows) {
             mpz_set_str(n, row.n.c_str(), 10);
-            EXPECT_TRUE(factorize(w, n, 7, b.budget)) << b.name << ", " << row.name;
+            EXPECT_TRUE(factor_into(w, n, 7, b.budget)) << b.name << ", " << row.name;
             std::vector<std::string> got;
             for (const auto &p : w.parts)
                 for (unsigned long k = 0; k < p.power; ++k)
@@ -284,7 +283,7 @@ factor_observer count_tests(std::map<std::string, int> &tests)
 {
     return [&tests](const factor_note &note) {
         if (note.event == factor_event::test)
-            ++tests[note.method];
+            ++tests[note_words(note)];
     };
 }
 
@@ -304,14 +303,13 @@ TEST(factor_known, pieces_skip_the_fixed_bases_their_parent_had)
         {"33867408316233695115558040477206365124745001142281203970076865415228610346627847565297721",
          "strong base 3"},
     };
-    workspace_fixture f;
-    factor_workspace &w = f.w;
+    parts_fixture w;
     const factor_budget strong_only = attempts_only(16, 0);
     for (const auto &row : rows) {
         big n{std::string(row.n)};
         for (unsigned long seed : {1ul, 2ul, 3ul}) {
             std::map<std::string, int> tests;
-            factorize(w, n, seed, strong_only, count_tests(tests));
+            factor_into(w, n, seed, strong_only, count_tests(tests));
             EXPECT_EQ(tests["strong base 2"], 1) << row.splitting_base << ", seed " << seed;
             EXPECT_EQ(tests["strong base 3"], 1) << row.splitting_base << ", seed " << seed;
             EXPECT_GT(tests["strong"], 0) << row.splitting_base << ", seed " << seed;
@@ -323,8 +321,7 @@ TEST(factor_known, pieces_skip_the_fixed_bases_their_parent_had)
 // and the root's power.
 TEST(factor_known, perfect_powers_without_tests)
 {
-    workspace_fixture f;
-    factor_workspace &w = f.w;
+    parts_fixture w;
     big n, p, q, pq;
     prime_above_power_of_two(p, 40);
     prime_above_power_of_two(q, 41);
@@ -332,13 +329,13 @@ TEST(factor_known, perfect_powers_without_tests)
     const factor_budget none{};
 
     mpz_ui_pow_ui(n, 100003, 3);
-    EXPECT_TRUE(factorize(w, n, 1, none));
+    EXPECT_TRUE(factor_into(w, n, 1, none));
     ASSERT_EQ(w.parts.size(), 1u);
     EXPECT_EQ(mpz_get_ui(w.parts[0].value), 100003u);
     EXPECT_EQ(w.parts[0].power, 3u);
 
     mpz_mul(n, pq, pq);
-    EXPECT_FALSE(factorize(w, n, 1, none));
+    EXPECT_FALSE(factor_into(w, n, 1, none));
     ASSERT_EQ(w.parts.size(), 1u);
     EXPECT_EQ(mpz_cmp(w.parts[0].value, pq), 0);
     EXPECT_EQ(w.parts[0].power, 2u);

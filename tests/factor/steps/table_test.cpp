@@ -21,13 +21,13 @@ factor_observer method_recorder(std::string &steps)
     return [&steps](const factor_note &note) {
         switch (note.event) {
         case factor_event::method:
-            steps += std::string(note.method) + "; ";
+            steps += note_words(note) + "; ";
             break;
         case factor_event::ecm:
             steps += "ECM " + std::to_string(note.round) + "; ";
             break;
         case factor_event::split:
-            steps += std::string(note.method) + " split; ";
+            steps += note_words(note) + " split; ";
             break;
         case factor_event::unsplit:
             steps += "stays composite; ";
@@ -45,7 +45,7 @@ const char two_64_bit_primes[] = "85070601871439419333439118277554999521";
 TEST(factor_steps, the_general_methods_in_their_order)
 {
     big n{std::string(two_64_bit_primes)};
-    workspace_fixture f;
+    parts_fixture f;
     const struct {
         const char *name;
         int ecm_digits, sieve_digits;
@@ -69,7 +69,7 @@ TEST(factor_steps, the_general_methods_in_their_order)
         b.pm1_b1 = r.pm1_b1;
         b.pp1_b1 = r.pp1_b1;
         std::string steps;
-        factorize(f.w, n, 1, b, method_recorder(steps));
+        factor_into(f, n, 1, b, method_recorder(steps));
         EXPECT_EQ(steps, r.steps) << r.name;
     }
 }
@@ -81,14 +81,14 @@ TEST(factor_steps, the_general_methods_in_their_order)
 TEST(factor_steps, p_minus_1_that_finds_the_whole_part_finds_nothing)
 {
     big n{std::string("18718658918801573351205413972422680385239883165270482481")};
-    workspace_fixture f;
+    parts_fixture f;
     factor_budget b = default_budget;
     b.ecm_digits = 15;
     b.sieve_digits = 0;
     std::string steps;
-    EXPECT_FALSE(factorize(f.w, n, 1, b, method_recorder(steps)));
+    EXPECT_FALSE(factor_into(f, n, 1, b, method_recorder(steps)));
     EXPECT_EQ(steps, "Pollard-Brent rho; Pollard p-1; Williams p+1; ECM 15; stays composite; ");
-    EXPECT_EQ(parts_text(f.w.parts), "18718658918801573351205413972422680385239883165270482481^1? ");
+    EXPECT_EQ(parts_text(f.parts), "18718658918801573351205413972422680385239883165270482481^1? ");
 }
 
 // A level of curves that finds nothing runs every one of its curves: the
@@ -97,7 +97,7 @@ TEST(factor_steps, p_minus_1_that_finds_the_whole_part_finds_nothing)
 TEST(factor_steps, a_level_that_finds_nothing_runs_all_its_curves)
 {
     big n{std::string(two_64_bit_primes)};
-    workspace_fixture f;
+    parts_fixture f;
     factor_budget b = default_budget;
     b.ecm_digits = 15;
     b.sieve_digits = 0;
@@ -107,7 +107,7 @@ TEST(factor_steps, a_level_that_finds_nothing_runs_all_its_curves)
         if (note.event == factor_event::curve)
             curves += std::to_string(note.count) + "/" + std::to_string(note.of) + " ";
     };
-    EXPECT_FALSE(factorize(f.w, n, 1, b, record));
+    EXPECT_FALSE(factor_into(f, n, 1, b, record));
     std::string expected;
     for (int curve = 1; curve <= 25; ++curve)
         expected += std::to_string(curve) + "/25 ";
@@ -139,7 +139,7 @@ TEST(factor_steps, p_minus_1_and_p_plus_1_find_what_is_smooth)
     // reach this p. Neither rho nor the curves of 15 digits find p, and the
     // sieve, which would, is off.
     big n(pp1_n);
-    workspace_fixture f;
+    parts_fixture f;
     factor_budget b = default_budget;
     b.rho_steps = 0;
     b.ecm_digits = 15;
@@ -147,7 +147,7 @@ TEST(factor_steps, p_minus_1_and_p_plus_1_find_what_is_smooth)
     int found = 0;
     for (unsigned long seed = 1; seed <= 8; ++seed) {
         std::string steps;
-        bool complete = factorize(f.w, n, seed, b, method_recorder(steps));
+        bool complete = factor_into(f, n, seed, b, method_recorder(steps));
         EXPECT_EQ(steps.find("p-1 split"), std::string::npos) << steps;
         if (steps.find("Williams p+1; p+1 split;") != std::string::npos) {
             ++found;
@@ -182,38 +182,38 @@ TEST(factor_steps, a_stop_between_two_steps)
     std::string decimal;
     std::getline(in, decimal);
     big n(decimal), product_of_parts;
-    workspace_fixture f;
-    f.w.stop = true;
-    EXPECT_FALSE(factorize(f.w, n, 1));
-    EXPECT_EQ(parts_text(f.w.parts), decimal + "^1? ");
+    parts_fixture f;
+    f.stop = true;
+    EXPECT_FALSE(factor_into(f, n, 1));
+    EXPECT_EQ(parts_text(f.parts), decimal + "^1? ");
 
-    f.w.stop = false;
+    f.stop = false;
     factor_observer stop_at_the_first_split = [&f](const factor_note &note) {
         if (note.event == factor_event::split)
-            f.w.stop = true;
+            f.stop = true;
     };
-    EXPECT_FALSE(factorize(f.w, n, 1, default_budget, stop_at_the_first_split));
-    EXPECT_GE(f.w.parts.size(), 2u);
+    EXPECT_FALSE(factor_into(f, n, 1, default_budget, stop_at_the_first_split));
+    EXPECT_GE(f.parts.size(), 2u);
     mpz_set_ui(product_of_parts, 1);
-    for (const auto &p : f.w.parts)
+    for (const auto &p : f.parts)
         for (unsigned long k = 0; k < p.power; ++k)
             mpz_mul(product_of_parts, product_of_parts, p.value);
     EXPECT_EQ(mpz_cmp(product_of_parts, n), 0);
-    f.w.stop = false;
-    EXPECT_TRUE(factorize(f.w, n, 1)) << "the flag is the caller's to clear";
+    f.stop = false;
+    EXPECT_TRUE(factor_into(f, n, 1)) << "the flag is the caller's to clear";
 }
 
 
 // The methods of a run up to the first curve level or the sieve, which
 // stops the run there: where each bound falls needs no more than that.
-factor_observer methods_until_curves_or_sieve(std::string &steps, factor_workspace &w)
+factor_observer methods_until_curves_or_sieve(std::string &steps, std::atomic<bool> &stop)
 {
     factor_observer record = method_recorder(steps);
-    return [record, &w](const factor_note &note) {
+    return [record, &stop](const factor_note &note) {
         record(note);
         if (note.event == factor_event::ecm ||
-            (note.event == factor_event::method && std::string(note.method) == "quadratic sieve"))
-            w.stop = true;
+            (note.event == factor_event::method && note_words(note) == "quadratic sieve"))
+            stop = true;
     };
 }
 
@@ -262,7 +262,7 @@ TEST(factor_steps, the_bounds_of_the_steps)
         {"101 bits", "1267650602183584277811041409823", 0, 101, default_ecm_digits,
          "Pollard-Brent rho; quadratic sieve; "},
     };
-    workspace_fixture f;
+    parts_fixture f;
     for (const auto &row : rows) {
         big n(row.n);
         // mpz_sizeinbase may say one digit too many; not for these.
@@ -274,8 +274,8 @@ TEST(factor_steps, the_bounds_of_the_steps)
         factor_budget b = default_budget;
         b.ecm_digits = row.ecm_digits;
         std::string steps;
-        f.w.stop = false;
-        factorize(f.w, n, 1, b, methods_until_curves_or_sieve(steps, f.w));
+        f.stop = false;
+        factor_into(f, n, 1, b, methods_until_curves_or_sieve(steps, f.stop));
         EXPECT_EQ(steps, row.steps) << row.name;
     }
 }
@@ -303,7 +303,7 @@ TEST(factor_steps, the_counts_in_the_notes)
          "784637726240408056305433598555940712168825831461941507609",
          "small primes 0; perfect power 3; word-size rho split into 2; "},
     };
-    workspace_fixture f;
+    parts_fixture f;
     for (const auto &row : rows) {
         std::string counts;
         factor_observer record = [&counts](const factor_note &note) {
@@ -318,14 +318,14 @@ TEST(factor_steps, the_counts_in_the_notes)
                 counts += "perfect power " + std::to_string(note.count) + "; ";
                 break;
             case factor_event::split:
-                counts += std::string(note.method) + " split into " + std::to_string(note.count) + "; ";
+                counts += note_words(note) + " split into " + std::to_string(note.count) + "; ";
                 break;
             default:
                 break;
             }
         };
         big n(row.n);
-        EXPECT_TRUE(factorize(f.w, n, 1, attempts_only(0, 0), record)) << row.name;
+        EXPECT_TRUE(factor_into(f, n, 1, attempts_only(0, 0), record)) << row.name;
         EXPECT_EQ(counts, row.counts) << row.name;
     }
 }
@@ -342,13 +342,13 @@ TEST(factor_steps, a_root_goes_on_from_the_attempts_of_its_power)
     std::string tests;
     factor_observer record = [&tests, n_bits](const factor_note &note) {
         if (note.event == factor_event::test)
-            tests += std::string(note.bits == n_bits ? "N: " : "root: ") + note.method + " " +
+            tests += std::string(note.bits == n_bits ? "N: " : "root: ") + note_words(note) + " " +
                      std::to_string(note.round) + "; ";
     };
-    workspace_fixture f;
-    EXPECT_FALSE(factorize(f.w, n, 1, attempts_only(4, 0), record));
+    parts_fixture f;
+    EXPECT_FALSE(factor_into(f, n, 1, attempts_only(4, 0), record));
     EXPECT_EQ(tests, "N: strong base 2 1; root: strong 2; root: strong base 3 3; root: strong 4; ");
-    EXPECT_EQ(parts_text(f.w.parts), root + "^2? ");
+    EXPECT_EQ(parts_text(f.parts), root + "^2? ");
 }
 
 // N itself, left whole by trial division, takes two strong tests before
@@ -372,16 +372,16 @@ TEST(factor_steps, n_takes_two_strong_tests_before_its_primality_check)
             if (note.bits != n_bits)
                 return;
             if (note.event == factor_event::test)
-                steps += std::string(note.method) + "; ";
-            else if (note.event == factor_event::step && std::string(note.method) == "primality")
+                steps += note_words(note) + "; ";
+            else if (note.event == factor_event::step && note_words(note) == "primality")
                 steps += "primality; ";
             else if (note.event == factor_event::prime)
                 steps += "prime; ";
             else if (note.event == factor_event::split)
                 steps += "split; ";
         };
-        workspace_fixture f;
-        EXPECT_TRUE(factorize(f.w, n, 1, attempts_only(4, 0), record)) << row.n;
+        parts_fixture f;
+        EXPECT_TRUE(factor_into(f, n, 1, attempts_only(4, 0), record)) << row.n;
         EXPECT_EQ(steps, row.steps) << row.n;
     }
 }
@@ -403,8 +403,8 @@ TEST(factor_steps, the_attempts_count_from_one_to_their_total)
             powers_elsewhere += note.count != attempt;
         }
     };
-    workspace_fixture f;
-    EXPECT_FALSE(factorize(f.w, n, 1, attempts_only(4, 2), record));
+    parts_fixture f;
+    EXPECT_FALSE(factor_into(f, n, 1, attempts_only(4, 2), record));
     EXPECT_EQ(tests, "1 of 6; 2 of 6; 3 of 6; 4 of 6; 5 of 6; 6 of 6; ");
     EXPECT_GT(powers, 0u);
     EXPECT_EQ(powers_elsewhere, 0u);
@@ -419,10 +419,10 @@ TEST(factor_steps, the_strong_tests_take_the_fixed_bases_in_turn)
     std::string tests;
     factor_observer record = [&tests](const factor_note &note) {
         if (note.event == factor_event::test)
-            tests += std::string(note.method) + "; ";
+            tests += note_words(note) + "; ";
     };
-    workspace_fixture f;
-    EXPECT_FALSE(factorize(f.w, n, 1, attempts_only(10, 0), record));
+    parts_fixture f;
+    EXPECT_FALSE(factor_into(f, n, 1, attempts_only(10, 0), record));
     EXPECT_EQ(tests, "strong base 2; strong; strong base 3; strong; strong base 5; strong; "
                      "strong base 7; strong; strong; strong; ");
 }
@@ -433,14 +433,14 @@ TEST(factor_steps, the_strong_tests_take_the_fixed_bases_in_turn)
 TEST(factor_steps, the_sieve_summary_adds_up)
 {
     big n{std::string(two_64_bit_primes)};
-    workspace_fixture f;
+    parts_fixture f;
     factor_budget b = default_budget;
     b.ecm_digits = 0;
     b.sieve_digits = 75;
     std::string summary;
-    factorize(f.w, n, 1, b, [&summary](const factor_note &note) {
+    factor_into(f, n, 1, b, [&summary](const factor_note &note) {
         if (note.event == factor_event::method_summary)
-            summary = note.method;
+            summary = note_words(note);
     });
     unsigned long primes = 0, multiplier = 0, polynomials = 0, fulls = 0, partials = 0,
                   cycles = 0, rows = 0, columns = 0;
@@ -466,7 +466,7 @@ TEST(factor_steps, the_sieve_summary_adds_up)
 // nextprime(10^25) and nextprime(3*10^11) * nextprime(10^20).
 TEST(factor_steps, rho_before_the_sieve_takes_out_small_factors_only)
 {
-    workspace_fixture f;
+    parts_fixture f;
     const struct {
         const char *n, *steps;
     } rows[] = {
@@ -479,7 +479,7 @@ TEST(factor_steps, rho_before_the_sieve_takes_out_small_factors_only)
         b.pm1_b1 = b.pp1_b1 = 0;
         big n{std::string(r.n)};
         std::string steps;
-        factorize(f.w, n, 1, b, method_recorder(steps));
+        factor_into(f, n, 1, b, method_recorder(steps));
         EXPECT_EQ(steps, r.steps) << r.n;
     }
 }
@@ -496,15 +496,15 @@ TEST(factor_steps, a_copy_of_the_parts_is_kept_from_16384_bits)
         unsigned long bits;
         bool kept;
     } rows[] = {{16383, false}, {16384, true}, {16385, true}, {16383, false}};
-    workspace_fixture f;
+    parts_fixture f;
     for (const auto &row : rows) {
         big n;
         mpz_ui_pow_ui(n.v, 2, row.bits - 2);
         mpz_mul_ui(n.v, n.v, 3);
         ASSERT_EQ(mpz_sizeinbase(n.v, 2), row.bits);
-        EXPECT_TRUE(factorize(f.w, n.v, 1));
+        EXPECT_TRUE(factor_into(f, n.v, 1));
         std::vector<factor_part> copy;
-        EXPECT_EQ(checkpoint_take(f.w, copy), row.kept) << row.bits;
+        EXPECT_EQ(checkpoint_take(f.checkpoint, copy), row.kept) << row.bits;
         // The parts as trial division found them: N whole.
         if (row.kept) {
             ASSERT_EQ(copy.size(), 1u) << row.bits;

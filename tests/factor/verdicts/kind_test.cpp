@@ -73,24 +73,23 @@ void PrintTo(const kind_case &c, std::ostream *os)
 class kind : public ::testing::TestWithParam<kind_case> {};
 
 struct classified {
-    factor_workspace work;
+    std::vector<factor_part> parts;
     kind_scratch scratch;
     number_kind k;
     big n;
     bool complete;
     explicit classified(const char *decimal) : n(std::string(decimal))
     {
-        factor_workspace_init(work);
         kind_scratch_init(scratch);
         factor_budget no_general = default_budget;
         no_general.ecm_digits = no_general.sieve_digits = 0;
-        complete = factorize(work, n, 1, no_general);
-        classify(k, n, work.parts, complete, default_kind_base_bound, scratch);
+        complete = factorize(parts, n, 1, no_general);
+        classify(k, n, parts, complete, default_kind_base_bound, scratch);
     }
     ~classified()
     {
         kind_scratch_clear(scratch);
-        factor_workspace_clear(work);
+        parts_clear(parts);
     }
 };
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-#include "factor/methods/trial_division.h"
+#include "factor/steps/trial_division.h"
 
 #include "engine/prime_sieve.h"
 #include "factor/methods/attempts.h"
@@ -21,8 +21,19 @@ constexpr unsigned words_between_looks = 1024;
 // only find composite.
 constexpr u64 check_from = 1u << 14;
 
+// The run's big integers.
+struct trial_scratch {
+    mpz_t rest, g, scratch;
+    trial_scratch() { mpz_inits(rest, g, scratch, nullptr); }
+    ~trial_scratch() { mpz_clears(rest, g, scratch, nullptr); }
+    trial_scratch(const trial_scratch &) = delete;
+    trial_scratch &operator=(const trial_scratch &) = delete;
+};
+
 struct trial_run {
-    factor_workspace &w;
+    std::vector<factor_part> &parts;
+    trial_scratch &w;
+    const std::atomic<bool> *stop;
     mpz_ptr rest;
     unsigned long bound;
     const factor_observer &observer;
@@ -32,7 +43,7 @@ struct trial_run {
     int count;
     unsigned words;
     bool finished;  // rest is 1 or a prime: nothing more to do
-    bool stopped;   // w.stop ended the run before the bound
+    bool stopped;   // *stop ended the run before the bound
     bool composite; // a check found rest composite, since it last changed
     bool changed;   // a prime was taken out since the last check
     unsigned long rest_power; // rest stands for rest^rest_power
@@ -93,6 +104,21 @@ void check_rest(trial_run &t, u64 from)
         t.composite = true;
 }
 
+// A note of trial division: how far it is (the last prime tried, of the
+// bound), or its start.
+factor_note progress_note(std::size_t bits, u64 last, u64 bound)
+{
+    factor_note n{};
+    n.event = factor_event::method_progress;
+    n.part = n.parts = 1;
+    n.bits = bits;
+    n.method = method_id::trial_division;
+    n.count = last;
+    n.done = static_cast<double>(last) / static_cast<double>(bound);
+    n.of = bound;
+    return n;
+}
+
 // Divides rest by the primes waiting, each taken out with its power.
 void take_word(trial_run &t)
 {
@@ -104,7 +130,7 @@ void take_word(trial_run &t)
             continue;
         mpz_set_ui(t.w.g, t.word[k]);
         unsigned long power = mpz_remove(t.rest, t.rest, t.w.g);
-        parts_add(t.w.parts, t.w.g, power, part_state::prime, t.w.scratch);
+        parts_add(t.parts, t.w.g, power, part_state::prime, t.w.scratch);
         t.changed = true;
         t.composite = false;
     }
@@ -116,8 +142,7 @@ void take_word(trial_run &t)
     t.product = 1;
     t.count = 0;
     if (++t.words % words_between_looks == 0 && t.observer)
-        t.observer({factor_event::method_progress, 1, 1, t.bits, "trial division",
-                    round_unit::none, 0, last, static_cast<double>(last) / t.bound, t.bound});
+        t.observer(progress_note(t.bits, last, t.bound));
 }
 
 // Adds the odd prime p to the word; false once the run is over.
@@ -131,7 +156,7 @@ bool try_prime(trial_run &t, u64 p)
     if (t.finished)
         return false;
     if (t.words % words_between_looks == 0 && t.count == 0 &&
-        t.w.stop.load(std::memory_order_relaxed)) {
+        t.stop != nullptr && t.stop->load(std::memory_order_relaxed)) {
         t.stopped = true;
         return false;
     }
@@ -163,24 +188,29 @@ void try_odd_primes(trial_run &t)
 
 } // namespace
 
-bool trial_divide(factor_workspace &w, const mpz_t n, unsigned long bound,
-                  const factor_observer &observer)
+bool trial_divide(std::vector<factor_part> &parts, const mpz_t n, unsigned long bound,
+                  const factor_observer &observer, const std::atomic<bool> *stop)
 {
-    parts_clear(w.parts);
-    progress_forget_all(w);
+    parts_clear(parts);
     if (mpz_cmp_ui(n, 1) <= 0)
         return true;
+    trial_scratch w;
     mpz_set(w.rest, n);
-    if (observer)
-        observer({factor_event::step, 1, 1, mpz_sizeinbase(n, 2), "trial division",
-                  round_unit::none, 0, 0, 0, 0});
-    trial_run t{w, w.rest, bound, observer, mpz_sizeinbase(n, 2), 1, {}, 0, 0,
+    if (observer) {
+        factor_note start{};
+        start.event = factor_event::step;
+        start.part = start.parts = 1;
+        start.bits = mpz_sizeinbase(n, 2);
+        start.step = "trial division";
+        observer(start);
+    }
+    trial_run t{parts, w, stop, w.rest, bound, observer, mpz_sizeinbase(n, 2), 1, {}, 0, 0,
                 false, false, false, false, 1};
     if (bound > 2) {
         if (mp_bitcnt_t twos = mpz_scan1(w.rest, 0)) {
             mpz_tdiv_q_2exp(w.rest, w.rest, twos);
             mpz_set_ui(w.g, 2);
-            parts_add(w.parts, w.g, twos, part_state::prime, w.scratch);
+            parts_add(parts, w.g, twos, part_state::prime, w.scratch);
         }
         t.finished = mpz_cmp_ui(w.rest, 4) < 0;
         if (!t.finished)
@@ -200,9 +230,9 @@ bool trial_divide(factor_workspace &w, const mpz_t n, unsigned long bound,
         } else if (t.stopped) {
             state = part_state::unknown;
         }
-        parts_add(w.parts, w.rest, t.rest_power, state, w.scratch);
+        parts_add(parts, w.rest, t.rest_power, state, w.scratch);
     }
-    parts_sort(w.parts);
-    return std::all_of(w.parts.begin(), w.parts.end(),
+    parts_sort(parts);
+    return std::all_of(parts.begin(), parts.end(),
                        [](const factor_part &p) { return p.state == part_state::prime; });
 }
