@@ -149,9 +149,9 @@ void run_number_job(number_job &job, factor_worker &w, const job_settings &setti
                         ? trial_divide(w.parts, w.n, settings.trial, observer, &w.stop)
                         : factorize(w.parts, w.n, settings.seed, settings.budget, observer, run);
     progress_number_done(view);
-    // --prove may hold a large number long after its split: a stop then
-    // prints the parts found.
-    if (settings.trial == 0 && mpz_sizeinbase(w.n, 2) >= checkpoint_bits)
+    // --prove may hold a number long after its split: a stop then prints
+    // the parts found.
+    if (settings.trial == 0 && settings.prove != nullptr)
         checkpoint_keep(w.checkpoint, w.parts);
     job.interrupted = !complete && w.stop.load();
     if (job.interrupted)

@@ -17,13 +17,14 @@ namespace {
 constexpr int handled[] = {SIGINT, SIGTERM};
 constexpr int handled_count = 2;
 
-// How long the work may take to stop after the first signal. A curve, a
-// matrix power or a polynomial of the sieve ends well within it; one
-// strong test of a number of tens of thousands of digits takes minutes and
-// cannot stop inside, so past it the command ends at once, as on a second
-// signal, after the last words: the line of the number at work as it
-// stood when that step began.
-constexpr long stop_grace_seconds = 5;
+// How long the work may take to stop after the first signal. A curve or a
+// stage of p +- 1 (GMP-ECM's stop_asap), a matrix power and a polynomial
+// of the sieve stop within a fraction of a second; one strong test of a
+// number of tens of thousands of digits takes minutes and cannot stop
+// inside, so past it the command ends at once, as on a second signal,
+// after the last words: the line of the number at work as it stood when
+// that step began.
+constexpr long stop_grace_seconds = 2;
 
 // What the handler reads and writes: lock-free atomics only.
 std::atomic<int> received{0};    // the first signal, 0 before it

@@ -6,7 +6,7 @@
 // as an interrupted command does (stop_signals_end). A second signal ends
 // it at once, and so does the first while the command waits for input,
 // when every answer is out already; and so does the first when the work
-// has not stopped five seconds later (one step that cannot stop inside),
+// has not stopped two seconds later (one step that cannot stop inside),
 // after the last words its caller set. The progress line is cleared
 // either way.
 //
@@ -37,7 +37,7 @@ void stop_register(std::atomic<bool> *flag);
 void stop_unregister(std::atomic<bool> *flag);
 
 // What to print when the work has not stopped within the grace after the
-// first signal (five seconds), from the thread that passes requests on,
+// first signal (two seconds), from the thread that passes requests on,
 // just before the command ends by the signal: the lines owed, in order.
 // An empty function says nothing.
 void stop_last_words(std::function<void()> say);

@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// A copy of a number's parts as they stood when a step on a large part
-// began: such a step (one strong test of a number of tens of thousands of
-// digits) may not stop within the grace after a signal, and then another
-// thread prints this copy, under its lock. Empty when none is kept.
+// A copy of a number's parts as they stood when the step at hand began:
+// some steps cannot stop within the grace after a signal (one strong test
+// of a number of tens of thousands of digits, a stage 1 of GMP-ECM's
+// batch curves at a high level), and then another thread prints this
+// copy, under its lock. Empty when none is kept.
 #pragma once
 
 #include "factor/result/parts.h"
 
 #include <mutex>
 #include <vector>
-
-// A part this large may hold a step for seconds (a strong test of 16384
-// bits takes about half a second here, of 32768 bits over two).
-inline constexpr std::size_t checkpoint_bits = 16384;
 
 struct parts_checkpoint {
     std::mutex lock;

@@ -26,8 +26,7 @@ struct run_settings {
     // Set (from any thread or a signal handler): the run returns before its
     // next step, and a method stops at its next chance.
     const std::atomic<bool> *stop = nullptr;
-    // Kept up to date before every step on a part of checkpoint_bits and
-    // more (nullptr: not kept).
+    // Kept up to date before every step (nullptr: not kept).
     parts_checkpoint *checkpoint = nullptr;
     // For tests: what the helpers did (nullptr: not told).
     pool_counts *pool_report = nullptr;

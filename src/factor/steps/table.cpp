@@ -385,7 +385,7 @@ void run_next_step(step_context &c, std::size_t i)
         n.step = step.name;
         c.observer(n);
     }
-    if (c.settings.checkpoint != nullptr && mpz_sizeinbase(c.parts[i].value, 2) >= checkpoint_bits)
+    if (c.settings.checkpoint != nullptr)
         checkpoint_keep(*c.settings.checkpoint, c.parts);
     if (step.find != nullptr)
         run_method(c, i, step, round);

@@ -146,17 +146,25 @@ void take_word(trial_run &t)
 }
 
 // Adds the odd prime p to the word; false once the run is over.
+bool stop_asked(const trial_run &t)
+{
+    return t.stop != nullptr && t.stop->load(std::memory_order_relaxed);
+}
+
 bool try_prime(trial_run &t, u64 p)
 {
+    bool look = false;
     if (t.product > ~u64{0} / p) {
+        // The word is full: its primes are divided out, so that a stop
+        // looked at now leaves none waiting.
         take_word(t);
         if (t.changed && p >= check_from)
             check_rest(t, p);
+        look = t.words % words_between_looks == 0;
     }
     if (t.finished)
         return false;
-    if (t.words % words_between_looks == 0 && t.count == 0 &&
-        t.stop != nullptr && t.stop->load(std::memory_order_relaxed)) {
+    if (look && stop_asked(t)) {
         t.stopped = true;
         return false;
     }
@@ -172,6 +180,10 @@ void try_odd_primes(trial_run &t)
     prime_sieve_init(sieve, t.bound);
     std::vector<std::uint32_t> primes;
     bool checked = false;
+    if (stop_asked(t)) {
+        t.stopped = true;
+        return;
+    }
     while (prime_sieve_next(sieve, primes)) {
         for (u64 p : primes) {
             if (!checked && p >= check_from) {
@@ -228,7 +240,7 @@ bool trial_divide(std::vector<factor_part> &parts, const mpz_t n, unsigned long 
             if (mpz_cmp(w.rest, w.g) >= 0)
                 state = t.composite ? part_state::composite : part_state::unknown;
         } else if (t.stopped) {
-            state = part_state::unknown;
+            state = t.composite ? part_state::composite : part_state::unknown;
         }
         parts_add(parts, w.rest, t.rest_power, state, w.scratch);
     }

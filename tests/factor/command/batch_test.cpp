@@ -15,6 +15,8 @@
 #include <unistd.h>
 
 #include <regex>
+#include <thread>
+#include <chrono>
 
 namespace {
 
@@ -172,8 +174,12 @@ TEST(batch, workers_start_only_for_numbers_in_flight)
         run_batch(
             1024, settings, false,
             [&](input_token &t, const wait_hook &before_wait) {
-                for (; next < c.tokens.size() && c.tokens[next] == "wait"; ++next)
+                for (; next < c.tokens.size() && c.tokens[next] == "wait"; ++next) {
                     before_wait();
+                    // Long enough that the free worker is asleep on the
+                    // queue: the next number must wake it.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
                 if (next == c.tokens.size())
                     return false;
                 token_from_argument(t, c.tokens[next++].c_str());

@@ -214,6 +214,7 @@ const cli_case cli_cases[] = {
     {"an inexact division", {"561", "7/2", "1105"}, "", lines_561_1105, 2,
      "brovanten-factor: '7/2' is not an integer: the division at character 2 leaves a remainder\n", false},
     {"a negative value", {"561", "2-5"}, "", "561: 3 11 17\n", 2, "brovanten-factor: '2-5' is negative\n", false},
+    {"an expression of value 0", {"5-5", "0*7"}, "", "0:\n0:\n", 0, "", false},
     {"a value too large", {"10^10^10", "561"}, "", "561: 3 11 17\n", 2,
      "brovanten-factor: '10^10^10' is too large: a value of more than 1000000 digits at character 3\n", false},
     // Option mistakes in coreutils' words (as glibc's getopt_long says them).

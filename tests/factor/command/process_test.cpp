@@ -709,4 +709,57 @@ INSTANTIATE_TEST_SUITE_P(process, signal_left_by_the_caller, ::testing::ValuesIn
                              return caller_case_name(info.param);
                          });
 
+// A signal while the command waits to write to a full pipe: the write goes
+// on after the handler (SA_RESTART), so the command ends by the signal
+// with no write error, and what it printed is whole lines, in order. The
+// reader holds off half a second, which fills the pipe with answers to
+// the million numbers from 1000000 on.
+TEST(process, a_signal_during_a_blocked_write_is_no_write_error)
+{
+    scratch_dir dir;
+    std::string input;
+    for (int k = 1000000; k < 2000000; ++k)
+        input += std::to_string(k) + "\n";
+    write_file("numbers", input);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        int in = open("numbers", O_RDONLY);
+        int err = open("err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out[1], 1);
+        dup2(err, 2);
+        close(out[0]);
+        signal(SIGINT, SIG_DFL);
+        exec_program(BROVANTEN_FACTOR_BINARY, "brovanten-factor", {});
+    }
+    close(out[1]);
+    usleep(500 * 1000);
+    kill(child, SIGINT);
+    // The reader holds off a moment more: a write that the signal broke
+    // would fail now.
+    usleep(300 * 1000);
+    std::string got;
+    char buffer[65536];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(read_file("err"), "");
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), '\n');
+    // Whole lines, each the answer to the next number.
+    std::size_t at = 0;
+    for (int k = 1000000; at < got.size(); ++k) {
+        std::string start = std::to_string(k) + ":";
+        ASSERT_EQ(got.compare(at, start.size(), start), 0) << "line of " << k;
+        at = got.find('\n', at) + 1;
+    }
+}
+
 } // namespace

@@ -484,28 +484,30 @@ TEST(factor_steps, rho_before_the_sieve_takes_out_small_factors_only)
     }
 }
 
-// A step on a part of 16384 bits or more first keeps a copy of the parts,
-// for a signal that comes while it cannot stop; below, none is kept. Here
-// the step is trial division on N = 3 * 2^(bits - 2) itself. One worker
-// takes the numbers in turn, as in a batch: a number below the size after
-// one above it has no copy, so a signal could not print the larger one's
-// parts in its place.
-TEST(factor_steps, a_copy_of_the_parts_is_kept_from_16384_bits)
+// Every step first keeps a copy of the parts, for a signal that comes
+// while it cannot stop: after the run, the copy is of the number's parts
+// as its last step began. Here the last step is trial division on
+// N = 3 * 2^(bits - 2) itself (or, below 2^64, the word-size step), so the
+// copy is N whole. One worker takes the numbers in turn, as in a batch:
+// each copy is of its own number, never of the one before, and 1, which
+// takes no step, leaves none.
+TEST(factor_steps, a_copy_of_the_parts_is_kept_before_every_step)
 {
     const struct {
         unsigned long bits;
         bool kept;
-    } rows[] = {{16383, false}, {16384, true}, {16385, true}, {16383, false}};
+    } rows[] = {{16384, true}, {63, true}, {1, false}, {200, true}};
     parts_fixture f;
     for (const auto &row : rows) {
-        big n;
-        mpz_ui_pow_ui(n.v, 2, row.bits - 2);
-        mpz_mul_ui(n.v, n.v, 3);
+        big n(1ul);
+        if (row.bits > 1) {
+            mpz_ui_pow_ui(n.v, 2, row.bits - 2);
+            mpz_mul_ui(n.v, n.v, 3);
+        }
         ASSERT_EQ(mpz_sizeinbase(n.v, 2), row.bits);
         EXPECT_TRUE(factor_into(f, n.v, 1));
         std::vector<factor_part> copy;
         EXPECT_EQ(checkpoint_take(f.checkpoint, copy), row.kept) << row.bits;
-        // The parts as trial division found them: N whole.
         if (row.kept) {
             ASSERT_EQ(copy.size(), 1u) << row.bits;
             EXPECT_EQ(mpz_cmp(copy[0].value, n.v), 0) << row.bits;

@@ -9,7 +9,11 @@
 #include "support/factor_harness.h"
 #include "support/harness.h"
 
+#include "factor/steps/trial_division.h"
+
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <string>
 #include <vector>
@@ -137,6 +141,39 @@ TEST(trial_division, a_hundred_thousand_digits)
     cli_result r = run_factor({"--trial=100000"}, n + "\n");
     EXPECT_TRUE(r.out == expected) << r.out.substr(100000, 400);
     EXPECT_EQ(r.status, 1);
+}
+
+// A stop: asked before the division begins, it leaves what is left
+// untested, whole; asked at the first progress note (past the primes below
+// 2^14, where the check found what is left composite) it keeps the primes
+// divided out so far and says what is left is composite. N = 3 * 5 * p q,
+// p q = 170141183460469469095166672173551951433 (PARI/GP: two 64-bit primes).
+TEST(trial_division, a_stop_keeps_what_is_known)
+{
+    const std::string pq = "170141183460469469095166672173551951433";
+    big n(product({"15", pq}));
+    const struct {
+        const char *name;
+        bool stop_at_once;
+        std::string parts;
+    } rows[] = {
+        {"a stop before the division", true, product({"15", pq}) + "^1? "},
+        {"a stop at the first progress note", false, "3^1 5^1 " + pq + "^1? "},
+    };
+    for (const auto &row : rows) {
+        std::vector<factor_part> parts;
+        std::atomic<bool> stop{row.stop_at_once};
+        factor_observer observer = [&stop](const factor_note &note) {
+            if (note.event == factor_event::method_progress)
+                stop = true;
+        };
+        EXPECT_FALSE(trial_divide(parts, n, 4294967295ul, observer, &stop)) << row.name;
+        EXPECT_EQ(parts_text(parts), row.parts) << row.name;
+        ASSERT_FALSE(parts.empty());
+        EXPECT_EQ(parts.back().state, row.stop_at_once ? part_state::unknown : part_state::composite)
+            << row.name;
+        parts_clear(parts);
+    }
 }
 
 } // namespace
