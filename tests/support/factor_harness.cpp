@@ -108,7 +108,7 @@ std::string note_words(const factor_note &note)
     case factor_event::step:
         return note.step != nullptr ? note.step : "";
     case factor_event::method:
-        return method_title(note.method);
+        return note.title != nullptr ? note.title : "";
     case factor_event::method_summary:
         return note.sieve != nullptr ? sieve_summary(*note.sieve) : "";
     case factor_event::word_number:

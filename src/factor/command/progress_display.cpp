@@ -81,9 +81,11 @@ void say_step(progress_view &v, const factor_note &note)
         break;
     }
     case factor_event::method:
+        if (note.title == nullptr)
+            break;
         clear_line(v);
         std::fprintf(v.err, "  part %d of %d (%zu bits): %s\n", note.part, note.parts, note.bits,
-                     method_title(note.method));
+                     note.title);
         break;
     case factor_event::method_summary:
         if (note.sieve == nullptr)

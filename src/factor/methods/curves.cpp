@@ -8,6 +8,7 @@ method_params ecm_level_params(int level)
 {
     method_params p{};
     p.method = method_id::ecm;
+    p.name = "ECM";
     p.seed_index = curve_seed_index(level, 0);
     p.b1 = ecm_levels[level].b1;
     p.curves = ecm_levels[level].curves;

@@ -16,16 +16,16 @@
 #include <functional>
 #include <gmp.h>
 
-// Every method, and the steps that find factors without one (trial
-// division, a part that fits a word).
+// The methods and steps whose notes need words of their own (an
+// attempt's base, the curves' level, the sieve's relations); the others
+// are known by the names in their parameters.
 enum class method_id {
-    none,
+    none,           // a step's own event, or a method known by its names
     trial_division,
     word_factoring, // a number or part below 2^64, at once in machine words
     strong_test,    // a splitting attempt: a strong test
     matrix_test,    // a splitting attempt: the tool's matrix test
     rho,            // Pollard-Brent rho
-    fermat,         // Lehman's Fermat method with small multipliers
     pm1,            // Pollard p - 1
     pp1,            // Williams p + 1
     ecm,            // one level of elliptic curves
@@ -60,6 +60,11 @@ void attempt_exponent_set(attempt_exponent &e, const mpz_t n);
 
 struct method_params {
     method_id method;
+    // The method's names for the notes: a short one ("rho", "p-1") where
+    // it found something or is under way, and its title as it starts
+    // ("Pollard-Brent rho"; nullptr: it starts without a word).
+    const char *name;
+    const char *title;
     // The index of the method's first random choice among those on its
     // part (seeds.h): a level of curves draws curve k's from seed_index + k.
     int seed_index;

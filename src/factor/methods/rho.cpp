@@ -64,6 +64,8 @@ method_params rho_params(unsigned long steps)
 {
     method_params p{};
     p.method = method_id::rho;
+    p.name = "rho";
+    p.title = "Pollard-Brent rho";
     p.steps = steps;
     return p;
 }

@@ -7,6 +7,8 @@ method_params sieve_params()
 {
     method_params p{};
     p.method = method_id::sieve;
+    p.name = "sieve";
+    p.title = "quadratic sieve";
     p.seed_index = sieve_seed_index;
     return p;
 }

@@ -8,6 +8,8 @@ method_params pm1_params(double b1)
 {
     method_params p{};
     p.method = method_id::pm1;
+    p.name = "p-1";
+    p.title = "Pollard p-1";
     p.seed_index = pm1_seed_index;
     p.b1 = b1;
     return p;
@@ -17,6 +19,8 @@ method_params pp1_params(double b1)
 {
     method_params p{};
     p.method = method_id::pp1;
+    p.name = "p+1";
+    p.title = "Williams p+1";
     p.seed_index = pp1_seed_index;
     p.b1 = b1;
     return p;

@@ -36,6 +36,8 @@ struct factor_note {
     int parts;
     std::size_t bits;  // of the part (for perfect_power, before its root was taken)
     method_id method;  // none for a step's own events
+    const char *name;  // a method's names (method_params)
+    const char *title;
     // A splitting attempt: a strong test's fixed base (0: a random one),
     // whether a matrix test raises to N + 1.
     unsigned long base;

@@ -310,6 +310,8 @@ void run_method(step_context &c, std::size_t i, const factor_step &step, int rou
     const method_params params = step.params(c, i, round);
     const mpz_ptr m = c.parts[i].value;
     factor_note said = note_of(c, factor_event::method, i, params.method);
+    said.name = params.name;
+    said.title = params.title;
     if (params.method == method_id::ecm) {
         said.event = factor_event::ecm;
         said.round = params.digits;

@@ -6,22 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-const char *method_title(method_id method)
+const char *method_title(const factor_note &note)
 {
-    switch (method) {
-    case method_id::rho:
-        return "Pollard-Brent rho";
-    case method_id::fermat:
-        return "Lehman's Fermat method";
-    case method_id::pm1:
-        return "Pollard p-1";
-    case method_id::pp1:
-        return "Williams p+1";
-    case method_id::sieve:
-        return "quadratic sieve";
-    default:
-        return "";
-    }
+    return note.title;
 }
 
 std::string method_short_name(const factor_note &note)
@@ -35,22 +22,11 @@ std::string method_short_name(const factor_note &note)
         return "trial division";
     case method_id::word_factoring:
         return "word-size rho";
-    case method_id::rho:
-        return "rho";
-    case method_id::fermat:
-        return "Fermat";
-    case method_id::pm1:
-        return "p-1";
-    case method_id::pp1:
-        return "p+1";
     case method_id::ecm:
         return "ECM";
-    case method_id::sieve:
-        return "sieve";
-    case method_id::none:
-        break;
+    default:
+        return note.name != nullptr ? note.name : "";
     }
-    return "";
 }
 
 std::string word_method_words(unsigned found_by)

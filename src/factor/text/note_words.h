@@ -10,12 +10,12 @@
 
 #include <string>
 
-// "Pollard-Brent rho", "Pollard p-1", "Williams p+1", "quadratic sieve",
-// "Lehman's Fermat method"; "" for a method without one.
-const char *method_title(method_id method);
+// A method's title as it starts: "Pollard-Brent rho", "quadratic sieve";
+// nullptr for a method that starts without a word.
+const char *method_title(const factor_note &note);
 
-// "strong", "strong base 2", "matrix", "matrix N+1", "rho", "p-1", "p+1",
-// "ECM", "sieve", "word-size rho", "trial division", "Fermat".
+// "strong", "strong base 2", "matrix", "matrix N+1", "word-size rho",
+// "trial division", "ECM", or the method's own short name ("rho", "p-1").
 std::string method_short_name(const factor_note &note);
 
 // How word_factor found its primes (found_by, its flags), in words:

@@ -31,7 +31,7 @@ std::string work_words(const factor_note &note)
     case factor_event::step:
         return note.step != nullptr ? note.step : "";
     case factor_event::method:
-        return method_title(note.method);
+        return note.title != nullptr ? note.title : method_short_name(note);
     default:
         return method_short_name(note);
     }

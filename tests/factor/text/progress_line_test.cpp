@@ -39,6 +39,12 @@ factor_note note_on(factor_event event, int part, int parts, std::size_t bits, m
     return n;
 }
 
+factor_note titled(factor_note n, const char *title)
+{
+    n.title = title;
+    return n;
+}
+
 // Curve `curve` of the level of `digits`, which has `of` curves.
 factor_note curve(int parts, int digits, unsigned long curve, unsigned long of)
 {
@@ -163,7 +169,7 @@ const line_case line_cases[] = {
      "brovanten-factor: part 2 of 3 (700 bits), p-1, 4 s so far"},
     // A method as it starts, by its title.
     {"a method without progress",
-     {{0, step(2, 3, 700, "p-1")}, {1, note_on(factor_event::method, 2, 3, 700, method_id::pm1)}},
+     {{0, step(2, 3, 700, "p-1")}, {1, titled(note_on(factor_event::method, 2, 3, 700, method_id::pm1), "Pollard p-1")}},
      3.2,
      "brovanten-factor: part 2 of 3 (700 bits), Pollard p-1, 4 s so far"},
 };
