@@ -10,6 +10,7 @@
 struct factor_budget {
     int strong_tests;               // strong tests per part (the first with fixed bases)
     int matrix_tests;               // matrix tests per part (every fifth attempt while strong ones last)
+    unsigned long fermat_multipliers; // Fermat's method with the multipliers 1 to this
     unsigned long rho_steps;        // Pollard-Brent rho's steps on a part of up to 128 bits
     double pm1_b1;                  // Pollard p - 1's stage-1 bound
     double pp1_b1;                  // Williams p + 1's
@@ -21,6 +22,10 @@ struct factor_budget {
 
 inline constexpr int default_strong_tests = 16;
 inline constexpr int default_matrix_tests = 6;
+// Fermat's method with small multipliers splits the parts whose factors
+// stand near a ratio a/b with 4ab up to this, in under half a millisecond
+// at any size to a thousand bits.
+inline constexpr unsigned long default_fermat_multipliers = 1024;
 // About a million steps: a factor of 40 bits in a few tenths of a second.
 inline constexpr unsigned long default_rho_steps = 1ul << 20;
 // p - 1 and p + 1 go where the curves go, ahead of them. Measured on
@@ -53,6 +58,7 @@ constexpr factor_budget make_default_budget()
     factor_budget b{};
     b.strong_tests = default_strong_tests;
     b.matrix_tests = default_matrix_tests;
+    b.fermat_multipliers = default_fermat_multipliers;
     b.rho_steps = default_rho_steps;
     b.pm1_b1 = default_pm1_b1;
     b.pp1_b1 = default_pp1_b1;

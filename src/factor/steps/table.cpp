@@ -4,6 +4,7 @@
 #include "engine/small_primes.h"
 #include "factor/methods/attempts.h"
 #include "factor/methods/curves.h"
+#include "factor/methods/fermat.h"
 #include "factor/methods/rho.h"
 #include "factor/methods/sieve.h"
 #include "factor/methods/smooth_orders.h"
@@ -222,6 +223,16 @@ void run_attempt(step_context &c, std::size_t i, int round)
     fold_in_found(c, i, attempt_note(c, factor_event::split, i, a));
 }
 
+bool applies_fermat(const step_context &c, std::size_t, const part_schedule &)
+{
+    return c.budget.fermat_multipliers > 0;
+}
+
+method_params fermat_round(const step_context &c, std::size_t, int)
+{
+    return fermat_params(c.budget.fermat_multipliers);
+}
+
 bool applies_rho(const step_context &c, std::size_t, const part_schedule &)
 {
     return c.budget.rho_steps > 0;
@@ -358,6 +369,7 @@ const factor_step factor_steps[] = {
     {"perfect power", step_rounds::once, applies_always, nullptr, nullptr, run_perfect_power},
     {"word-size part", step_rounds::once, applies_word_part, nullptr, nullptr, run_word_part},
     {"splitting attempts", step_rounds::counted, applies_attempt, nullptr, nullptr, run_attempt},
+    {"Fermat", step_rounds::once, applies_fermat, fermat_find_divisor, fermat_round, nullptr},
     {"rho", step_rounds::once, applies_rho, rho_find_divisor, rho_round, nullptr},
     {"p-1", step_rounds::once, applies_pm1, smooth_order_find_divisor, pm1_round, nullptr},
     {"p+1", step_rounds::once, applies_pp1, smooth_order_find_divisor, pp1_round, nullptr},

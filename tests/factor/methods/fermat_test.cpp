@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Fermat's method with small multipliers on the shapes it is for, with
+// their factors from PARI/GP (nextprime and isprime): p (2p + 3), found by
+// the multiplier 8; p (3p - 2), by 12; the Chernick cofactor
+// (12k + 1)(18k + 1), by 24; a part with a square factor. A product of
+// primes of 100 and 110 bits stands near no small ratio: nothing is found
+// within the multipliers, and nothing false. Then the whole command: such
+// a number comes apart with the attempts and rho turned off.
+#include "support/factor_harness.h"
+#include "support/harness.h"
+
+#include "factor/methods/fermat.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(fermat, near_a_small_ratio)
+{
+    const struct {
+        const char *name;
+        std::vector<std::string> factors;
+        unsigned long multipliers;
+        bool splits;
+    } rows[] = {
+        {"p (2p + 3)",
+         {"100000000000000000000000000000000000000000000000000000000000000000000000000001879",
+          "200000000000000000000000000000000000000000000000000000000000000000000000000003761"},
+         8, true},
+        {"p (2p + 3), one multiplier short", 
+         {"100000000000000000000000000000000000000000000000000000000000000000000000000001879",
+          "200000000000000000000000000000000000000000000000000000000000000000000000000003761"},
+         7, false},
+        {"p (3p - 2)",
+         {"30000000000000000000000000000000000000000000000000000000000000000018281",
+          "90000000000000000000000000000000000000000000000000000000000000000054841"},
+         12, true},
+        {"a Chernick cofactor (12k + 1)(18k + 1)",
+         {"120000000000000000000000000000000000390721", "180000000000000000000000000000000000586081"},
+         24, true},
+        {"p^2 q", {"1267650600228229401496703205653", "1267650600228229401496703205653", "3"}, 3, true},
+        {"no small ratio", {"1267650600228229401496703205653", "1298074214633706907132624082305051"},
+         1024, false},
+    };
+    for (const auto &row : rows) {
+        big m(product(row.factors)), d;
+        bool split = method_divisor(d, fermat_find_divisor, m, fermat_params(row.multipliers));
+        EXPECT_EQ(split, row.splits) << row.name;
+        if (split) {
+            EXPECT_GT(mpz_cmp_ui(d.v, 1), 0) << row.name;
+            EXPECT_LT(mpz_cmp(d, m), 0) << row.name;
+            EXPECT_TRUE(mpz_divisible_p(m, d)) << row.name;
+        }
+    }
+}
+
+TEST(fermat, a_step_of_the_command)
+{
+    const std::string p = "100000000000000000000000000000000000000000000000000000000000000000000000000001879",
+                      q = "200000000000000000000000000000000000000000000000000000000000000000000000000003761";
+    factor_budget only_fermat{};
+    only_fermat.fermat_multipliers = default_budget.fermat_multipliers;
+    parts_fixture f;
+    std::string steps;
+    big n(product({p, q}));
+    EXPECT_TRUE(factor_into(f, n, 1, only_fermat, [&steps](const factor_note &note) {
+        if (note.event == factor_event::split)
+            steps += note_words(note) + " split; ";
+    }));
+    EXPECT_EQ(parts_text(f.parts), p + "^1 " + q + "^1 ");
+    EXPECT_EQ(steps, "Fermat split; ");
+}
+
+} // namespace
