@@ -14,8 +14,8 @@
 // The seed of choice `index` on part m.
 std::uint64_t part_seed(unsigned long run_seed, const mpz_t m, int index);
 
-// The indices: splitting attempts use their slot (1, 2, ...); the others
-// lie above every slot.
+// The indices: splitting attempts use their attempt's index (1, 2,
+// ...); the others lie above every attempt's.
 inline constexpr int pm1_seed_index = 900001;
 inline constexpr int pp1_seed_index = 900002;
 inline constexpr int sieve_seed_index = 900003;

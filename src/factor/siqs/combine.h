@@ -10,6 +10,7 @@
 // 1/2 for each.
 #pragma once
 
+#include "factor/siqs/factor_base.h"
 #include "factor/siqs/relations.h"
 
 #include <cstddef>

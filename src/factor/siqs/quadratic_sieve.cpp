@@ -3,6 +3,7 @@
 
 #include "factor/siqs/combine.h"
 #include "factor/siqs/params.h"
+#include "factor/siqs/sieve.h"
 
 #include <algorithm>
 #include <chrono>

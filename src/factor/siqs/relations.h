@@ -12,7 +12,7 @@
 // spanning forest: each edge outside it closes one.
 #pragma once
 
-#include "factor/siqs/sieve.h"
+#include "factor/siqs/relation_batch.h"
 
 #include <cstdint>
 #include <unordered_map>

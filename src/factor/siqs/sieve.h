@@ -15,37 +15,20 @@
 //
 // Every relation is checked before it is kept: (Ax + B)^2 = A g(x), so
 // Y^2 = -1^e0 * product of its primes (mod N) for Y = Ax + B mod N.
+//
+// This file sieves the blocks; buckets.h sorts and adds the large primes,
+// candidates.h turns the positions that reached the threshold into
+// relations.
 #pragma once
 
 #include "factor/siqs/factor_base.h"
 #include "factor/siqs/polynomials.h"
+#include "factor/siqs/relation_batch.h"
 
 #include <atomic>
 #include <cstdint>
 #include <gmp.h>
 #include <vector>
-
-// The relations found on one A, in the order found.
-struct siqs_relation_batch {
-    struct entry {
-        std::uint32_t factor_start, factor_count; // into factors
-        std::uint32_t limb_start, limb_count;     // Y mod N, into limbs
-        std::uint32_t large1, large2;             // 1 where there is none; large1 <= large2
-    };
-    std::vector<entry> relations;
-    std::vector<std::uint32_t> factors; // base indices, repeated for powers; 0 is the sign
-    std::vector<mp_limb_t> limbs;
-    unsigned long polynomials = 0;
-    unsigned long candidates = 0;
-
-    void clear()
-    {
-        relations.clear();
-        factors.clear();
-        limbs.clear();
-        polynomials = candidates = 0;
-    }
-};
 
 // A run of large base primes with the same logarithm, sieved through
 // buckets. Its index within the slice fits the entry's 17 bits.
@@ -88,7 +71,7 @@ struct siqs_sieve_space {
     std::vector<std::uint32_t> slice_offset; // of each slice within a block's buckets
     std::uint32_t block_stride;              // entries a block's buckets can hold
     std::vector<std::uint16_t> candidates;   // positions in the block
-    std::vector<std::uint32_t> hits;         // candidate << 24 | ... see siqs_sieve.cpp
+    std::vector<std::uint32_t> hits;         // candidate << 24 | base index
     std::vector<std::uint32_t> relation_factors;
     mpz_t g, y, t, two_b;
 };
@@ -109,9 +92,3 @@ void siqs_sieve_block(siqs_sieve_space &space, const siqs_sieve_setup &setup, st
 void siqs_sieve_a(siqs_relation_batch &batch, siqs_sieve_space &space,
                   const siqs_sieve_setup &setup, const std::vector<std::uint32_t> &a_factors,
                   const std::atomic<bool> *done, const std::atomic<bool> *stop);
-
-// Whether y^2 = -1^e0 * product of the relation's primes (mod n): the check
-// every relation passes before it is kept.
-bool siqs_relation_holds(const siqs_factor_base &fb, mpz_srcptr n, const mpz_t y,
-                         const std::uint32_t *factors, std::uint32_t count, std::uint32_t large1,
-                         std::uint32_t large2, mpz_t scratch1, mpz_t scratch2);

@@ -6,8 +6,8 @@
 namespace {
 
 // The grammar, by recursive descent; each rule leaves its value in
-// operand slot k, and an operator waiting for its right side keeps its
-// left one in slot k while the right one goes to slot k + 1:
+// operand k, and an operator waiting for its right side keeps its
+// left one as operand k while the right one goes to operand k + 1:
 //   expression := term (('+' | '-') term)*
 //   term       := signed (('*' | '/') signed)*
 //   signed     := '-' signed | power
@@ -18,8 +18,8 @@ struct evaluator {
     const char *text;
     std::size_t length;
     std::size_t at; // the next character
-    mpz_t slots[max_waiting_operands];
-    int slots_made;
+    mpz_t operands[max_waiting_operands];
+    int operands_made;
     std::string why;
     std::string digits;
     int depth; // parentheses and minus signs open around the character at hand
@@ -71,15 +71,15 @@ char peek(evaluator &e)
     return e.at < e.length ? e.text[e.at] : '\0';
 }
 
-// Slot k, made on first use; false when k is past the operands that may
+// Operand k, made on first use; false when k is past the operands that may
 // wait at once.
-bool slot(evaluator &e, int k)
+bool operand(evaluator &e, int k)
 {
     if (k >= max_waiting_operands)
         return fail(e, "nested too deeply: more than " + std::to_string(max_waiting_operands) +
                            " operands waiting " + where(e, e.at));
-    while (e.slots_made <= k)
-        mpz_init(e.slots[e.slots_made++]);
+    while (e.operands_made <= k)
+        mpz_init(e.operands[e.operands_made++]);
     return true;
 }
 
@@ -103,15 +103,15 @@ bool within_digits(const mpz_t x)
     return within;
 }
 
-// The value in slot k is within the size limit, and so are the values
+// The value of operand k is within the size limit, and so are the values
 // waiting below it together with it.
 bool within_limits(evaluator &e, int k, std::size_t at)
 {
-    if (!within_digits(e.slots[k]))
+    if (!within_digits(e.operands[k]))
         return too_large(e, at);
     std::size_t held = 0;
     for (int j = 0; j <= k; ++j)
-        held += mpz_sizeinbase(e.slots[j], 2);
+        held += mpz_sizeinbase(e.operands[j], 2);
     if (held > max_held_bits)
         return fail(e, "too large: the values waiting at once pass " +
                            std::to_string(max_held_bits) + " bits " + where(e, at));
@@ -146,7 +146,7 @@ bool primary(evaluator &e, int k)
         e.digits.clear();
         while (e.at < e.length && e.text[e.at] >= '0' && e.text[e.at] <= '9')
             e.digits += e.text[e.at++];
-        mpz_set_str(e.slots[k], e.digits.c_str(), 10);
+        mpz_set_str(e.operands[k], e.digits.c_str(), 10);
         return within_limits(e, k, e.at - 1);
     }
     if (c == '(') {
@@ -166,10 +166,10 @@ bool primary(evaluator &e, int k)
     return syntax_error(e, "a number or '(' expected, not " + quoted_char(c) + ",");
 }
 
-// n! or n# in slot k, n >= 0 and within the size limit.
+// n! or n# in operand k, n >= 0 and within the size limit.
 bool factorial_or_primorial(evaluator &e, int k, char op, std::size_t at)
 {
-    mpz_ptr n = e.slots[k];
+    mpz_ptr n = e.operands[k];
     const char *name = op == '!' ? "factorial" : "primorial";
     if (mpz_sgn(n) < 0)
         return fail(e, std::string("not a number: the ") + name + " of a negative number " +
@@ -203,10 +203,10 @@ bool postfix(evaluator &e, int k)
     return true;
 }
 
-// slot k = slot k ^ slot k + 1.
+// operand k = operand k ^ operand k + 1.
 bool raise_to(evaluator &e, int k, std::size_t at)
 {
-    mpz_ptr base = e.slots[k], exponent = e.slots[k + 1];
+    mpz_ptr base = e.operands[k], exponent = e.operands[k + 1];
     if (mpz_sgn(exponent) < 0)
         return fail(e, "not an integer: a negative exponent " + where(e, at));
     if (mpz_cmpabs_ui(base, 1) <= 0) {
@@ -234,7 +234,7 @@ bool power(evaluator &e, int k)
     if (peek(e) != '^')
         return true;
     std::size_t at = e.at++;
-    return slot(e, k + 1) && signed_term(e, k + 1) && raise_to(e, k, at);
+    return operand(e, k + 1) && signed_term(e, k + 1) && raise_to(e, k, at);
 }
 
 bool signed_term(evaluator &e, int k)
@@ -247,7 +247,7 @@ bool signed_term(evaluator &e, int k)
     if (!signed_term(e, k))
         return false;
     --e.depth;
-    mpz_neg(e.slots[k], e.slots[k]);
+    mpz_neg(e.operands[k], e.operands[k]);
     return true;
 }
 
@@ -257,9 +257,9 @@ bool term(evaluator &e, int k)
         return false;
     for (char op; (op = peek(e)) == '*' || op == '/';) {
         std::size_t at = e.at++;
-        if (!slot(e, k + 1) || !signed_term(e, k + 1))
+        if (!operand(e, k + 1) || !signed_term(e, k + 1))
             return false;
-        mpz_ptr left = e.slots[k], right = e.slots[k + 1];
+        mpz_ptr left = e.operands[k], right = e.operands[k + 1];
         if (op == '*') {
             // The product has the operands' bits together, or one less.
             std::size_t bits = mpz_sizeinbase(left, 2) + mpz_sizeinbase(right, 2);
@@ -286,12 +286,12 @@ bool expression(evaluator &e, int k)
         return false;
     for (char op; (op = peek(e)) == '+' || op == '-';) {
         std::size_t at = e.at++;
-        if (!slot(e, k + 1) || !term(e, k + 1))
+        if (!operand(e, k + 1) || !term(e, k + 1))
             return false;
         if (op == '+')
-            mpz_add(e.slots[k], e.slots[k], e.slots[k + 1]);
+            mpz_add(e.operands[k], e.operands[k], e.operands[k + 1]);
         else
-            mpz_sub(e.slots[k], e.slots[k], e.slots[k + 1]);
+            mpz_sub(e.operands[k], e.operands[k], e.operands[k + 1]);
         if (!within_limits(e, k, at))
             return false;
     }
@@ -303,7 +303,7 @@ bool expression(evaluator &e, int k)
 bool evaluate_expression(mpz_t value, const char *text, std::size_t length, std::string &why)
 {
     evaluator e{text, length, 0, {}, 0, {}, {}, 0};
-    slot(e, 0);
+    operand(e, 0);
     // A plus sign in front of the whole, as in front of a number.
     if (peek(e) == '+')
         ++e.at;
@@ -314,10 +314,10 @@ bool evaluate_expression(mpz_t value, const char *text, std::size_t length, std:
                                       : "an operator expected, not " + quoted_char(c) + ",");
     }
     if (ok)
-        mpz_swap(value, e.slots[0]);
+        mpz_swap(value, e.operands[0]);
     else
         why = e.why;
-    for (int k = 0; k < e.slots_made; ++k)
-        mpz_clear(e.slots[k]);
+    for (int k = 0; k < e.operands_made; ++k)
+        mpz_clear(e.operands[k]);
     return ok;
 }

@@ -25,11 +25,11 @@ std::string shown_input(const input_token &token)
     return shown_text(token.shown);
 }
 
-json tri(verdict v)
+json tri(criterion_verdict v)
 {
-    if (v == verdict::unknown)
+    if (v == criterion_verdict::unknown)
         return nullptr;
-    return v == verdict::yes;
+    return v == criterion_verdict::yes;
 }
 
 json text_or_null(const std::string &text)

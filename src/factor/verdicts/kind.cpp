@@ -72,37 +72,37 @@ void screening(number_kind &k, const mpz_t n, kind_scratch &s)
 void criteria(number_kind &k, const mpz_t n, const std::vector<factor_part> &parts, bool complete,
               kind_scratch &s)
 {
-    k.squarefree = complete ? verdict::yes : verdict::unknown;
-    k.carmichael = k.composite && complete ? verdict::yes : verdict::unknown;
-    k.lucas_carmichael = k.composite && complete && mpz_odd_p(n) ? verdict::yes : verdict::unknown;
+    k.squarefree = complete ? criterion_verdict::yes : criterion_verdict::unknown;
+    k.carmichael = k.composite && complete ? criterion_verdict::yes : criterion_verdict::unknown;
+    k.lucas_carmichael = k.composite && complete && mpz_odd_p(n) ? criterion_verdict::yes : criterion_verdict::unknown;
     if (k.composite && mpz_even_p(n)) {
-        k.lucas_carmichael = verdict::no;
+        k.lucas_carmichael = criterion_verdict::no;
         k.lucas_why = "N is even";
     }
     for (const auto &p : parts) {
         std::string value = decimal_text(p.value);
         if (p.power > 1) {
-            k.squarefree = verdict::no;
+            k.squarefree = criterion_verdict::no;
             std::string why = value + "^2 divides N";
-            if (k.carmichael != verdict::no) {
-                k.carmichael = verdict::no;
+            if (k.carmichael != criterion_verdict::no) {
+                k.carmichael = criterion_verdict::no;
                 k.carmichael_why = why;
             }
-            if (k.lucas_carmichael != verdict::no) {
-                k.lucas_carmichael = verdict::no;
+            if (k.lucas_carmichael != criterion_verdict::no) {
+                k.lucas_carmichael = criterion_verdict::no;
                 k.lucas_why = why;
             }
         }
         if (p.state != part_state::prime)
             continue;
         mpz_sub_ui(s.g, p.value, 1);
-        if (k.carmichael != verdict::no && !mpz_divisible_p(s.n_minus_1, s.g)) {
-            k.carmichael = verdict::no;
+        if (k.carmichael != criterion_verdict::no && !mpz_divisible_p(s.n_minus_1, s.g)) {
+            k.carmichael = criterion_verdict::no;
             k.carmichael_why = value + " - 1 does not divide N - 1";
         }
         mpz_add_ui(s.g, p.value, 1);
-        if (k.lucas_carmichael != verdict::no && !mpz_divisible_p(s.n_plus_1, s.g)) {
-            k.lucas_carmichael = verdict::no;
+        if (k.lucas_carmichael != criterion_verdict::no && !mpz_divisible_p(s.n_plus_1, s.g)) {
+            k.lucas_carmichael = criterion_verdict::no;
             k.lucas_why = value + " + 1 does not divide N + 1";
         }
     }
@@ -206,14 +206,14 @@ std::string bases_clause(const std::vector<unsigned long> &bases, unsigned long 
     return text + rest + " of those below " + std::to_string(bound);
 }
 
-std::string criterion(const char *name, verdict v, const std::string &why)
+std::string criterion(const char *name, criterion_verdict v, const std::string &why)
 {
     switch (v) {
-    case verdict::yes:
+    case criterion_verdict::yes:
         return name;
-    case verdict::no:
+    case criterion_verdict::no:
         return std::string("not ") + name + " (" + why + ")";
-    case verdict::unknown:
+    case criterion_verdict::unknown:
         break;
     }
     return std::string(name) + ": unknown";
@@ -263,8 +263,8 @@ std::string kind_line(const mpz_t n, const number_kind &k)
     if (k.prime)
         return line + "prime; " + screen + "\n";
     line += "composite; ";
-    line += k.squarefree == verdict::yes ? "squarefree"
-            : k.squarefree == verdict::no ? "not squarefree"
+    line += k.squarefree == criterion_verdict::yes ? "squarefree"
+            : k.squarefree == criterion_verdict::no ? "not squarefree"
                                           : "squarefree: unknown";
     line += "; " + criterion("Carmichael", k.carmichael, k.carmichael_why);
     line += "; " + criterion("Lucas-Carmichael", k.lucas_carmichael, k.lucas_why);

@@ -37,12 +37,12 @@ struct kind_scratch {
 void kind_scratch_init(kind_scratch &s);
 void kind_scratch_clear(kind_scratch &s);
 
-enum class verdict { yes, no, unknown };
+enum class criterion_verdict { yes, no, unknown };
 
 struct number_kind {
     bool prime;     // N is a prime (a complete factorisation of one part)
     bool composite; // N > 1 and not prime
-    verdict squarefree, carmichael, lucas_carmichael;
+    criterion_verdict squarefree, carmichael, lucas_carmichael;
     std::string carmichael_why, lucas_why; // why not, when no
     bool strong_test; // N is odd: the strong figures below mean something
     // Decimal counts, empty when the factorisation is incomplete (and the

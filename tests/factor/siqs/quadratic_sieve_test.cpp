@@ -11,6 +11,7 @@
 #include "factor/siqs/params.h"
 #include "factor/siqs/polynomials.h"
 #include "factor/siqs/relations.h"
+#include "factor/siqs/candidates.h"
 #include "factor/siqs/sieve.h"
 
 #include <gtest/gtest.h>
