@@ -303,24 +303,22 @@ TEST(process, failure_message_is_out_before_the_log_is_written)
     scratch_dir dir;
     write_file("results.fic", earlier_record);
     write_file("number.fic", prime);
-    int holder = open("results.fic", O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    flock_holder holder("results.fic");
+    ASSERT_TRUE(holder.held());
 
     bool seen_while_locked = false;
     process_options o;
     o.watch = [&](const std::string &output) {
-        if (holder != -1 && output.size() >= failure.size() &&
+        if (holder.held() && output.size() >= failure.size() &&
             output.compare(output.size() - failure.size(), failure.size(), failure) == 0) {
             seen_while_locked = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             EXPECT_EQ(read_file("results.fic"), earlier_record) << "written under the lock";
-            close(holder);
-            holder = -1;
+            holder.release();
         }
     };
     process_result r = run_binary(o);
-    if (holder != -1)
-        close(holder);
+    holder.release();
     EXPECT_TRUE(exited_normally(r)) << how_it_ended(r);
     EXPECT_TRUE(seen_while_locked) << r.output;
     parsed_log parsed = parse_log(read_file("results.fic"), earlier_record);
@@ -338,14 +336,14 @@ TEST(process, log_locked_for_good_is_skipped)
     scratch_dir dir;
     write_file("results.fic", earlier_record);
     write_file("number.fic", prime);
-    int holder = open("results.fic", O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    flock_holder holder("results.fic");
+    ASSERT_TRUE(holder.held());
     process_options o;
     o.environment = shim_environment({"BROVANTEN_SHIM_SLEEP_FACTOR=4"});
     o.seconds_limit = 2 * lock_quiet_limit_ms / 1000 + 10;
     o.err_path = dir.path() + "/err";
     process_result r = run_binary(o);
-    close(holder);
+    holder.release();
     EXPECT_TRUE(exited_normally(r)) << how_it_ended(r);
     EXPECT_EQ(mask_timings(r.output), expected);
     EXPECT_EQ(read_file("results.fic"), earlier_record);

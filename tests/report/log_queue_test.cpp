@@ -309,14 +309,14 @@ TEST(process, interrupt_while_waiting_for_the_lock)
     scratch_dir dir;
     write_file("results.fic", earlier_record);
     write_file("number.fic", carmichael);
-    int holder = open("results.fic", O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    flock_holder holder("results.fic");
+    ASSERT_TRUE(holder.held());
     process_options o;
     o.kill_after_ms = 1000;
     o.kill_signal = SIGINT;
     o.seconds_limit = 5;
     process_result r = run_binary(o);
-    close(holder);
+    holder.release();
     ASSERT_TRUE(r.ended) << "SIGINT did not end the wait";
     EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGINT) << r.status;
     EXPECT_EQ(read_file("results.fic"), earlier_record);

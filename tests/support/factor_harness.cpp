@@ -169,6 +169,17 @@ std::string prime_above(unsigned long bits, unsigned long offset)
     return p.str();
 }
 
+std::string random_prime(unsigned long bits, unsigned long seed)
+{
+    seeded_random random(seed);
+    big p;
+    do {
+        random_of_bits(p, random.state, bits);
+        mpz_nextprime(p, p);
+    } while (mpz_sizeinbase(p, 2) != bits);
+    return p.str();
+}
+
 std::string product(const std::vector<std::string> &factors)
 {
     big n(1ul);

@@ -80,6 +80,11 @@ bool starts_with(const std::string &text, const std::string &start);
 // The first prime above 2^bits + offset, in decimal.
 std::string prime_above(unsigned long bits, unsigned long offset = 0);
 
+// A prime of exactly `bits` bits (at least 2) drawn from a stream seeded
+// with `seed`: two of them, unlike primes just above powers of two, stand
+// at no small ratio, so that Fermat's step cannot split their product.
+std::string random_prime(unsigned long bits, unsigned long seed);
+
 // The product of decimal factors, in decimal.
 std::string product(const std::vector<std::string> &factors);
 

@@ -19,6 +19,7 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,6 +110,25 @@ time_zone::~time_zone()
     else
         unsetenv("TZ");
     tzset();
+}
+
+void random_of_bits(mpz_t n, gmp_randstate_t state, unsigned long bits)
+{
+    mpz_urandomb(n, state, bits - 1);
+    mpz_setbit(n, bits - 1);
+}
+
+flock_holder::flock_holder(const char *path) : fd(open(path, O_RDONLY | O_CLOEXEC))
+{
+    if (fd != -1 && flock(fd, LOCK_EX) != 0)
+        release();
+}
+
+void flock_holder::release()
+{
+    if (fd != -1)
+        close(fd);
+    fd = -1;
 }
 
 void write_file(const std::string &name, const std::string &contents)

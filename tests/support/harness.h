@@ -96,6 +96,21 @@ struct seeded_random {
     seeded_random &operator=(const seeded_random &) = delete;
 };
 
+// n = a random number of exactly `bits` bits (at least 1).
+void random_of_bits(mpz_t n, gmp_randstate_t state, unsigned long bits);
+
+// Another program's lock on a file: an exclusive flock(2) taken when made,
+// given up by release() or when the object goes.
+struct flock_holder {
+    int fd;
+    explicit flock_holder(const char *path);
+    ~flock_holder() { release(); }
+    flock_holder(const flock_holder &) = delete;
+    flock_holder &operator=(const flock_holder &) = delete;
+    bool held() const { return fd != -1; }
+    void release();
+};
+
 void write_file(const std::string &name, const std::string &contents);
 
 // Sets or clears the append-only attribute (chattr +a); false where the

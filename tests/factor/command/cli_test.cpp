@@ -92,21 +92,22 @@ TEST(factor, products_built_from_known_primes)
 
 // A part left composite keeps its power, in the line and in --json, beside
 // prime powers and alone; S is the product of two 60-bit primes
-// (576460752303423619 and 576460752303424487, PARI/GP), which nothing but
-// the general methods can split, and they are off.
+// (717869884008584693 and 927257492524041643, PARI/GP, at no small
+// ratio), which neither Fermat's step nor rho's bounded walk can split, and
+// the curves and the sieve are off.
 TEST(factor, composite_parts_with_their_powers)
 {
-    const std::string s = "332306998946229619626601867938758453";
+    const std::string s = "665650228604324862376848104624370599";
     const struct {
         const char *name;
         std::string n, line, factors, composite;
     } rows[] = {
-        {"a composite square", "110427941548649453528946388410546193648497541534780102504930935078953209",
+        {"a composite square", "443090226840989949219643664815956688947876286114045245242827236895618801",
          "[S] [S]", "[]", R"([{"value":"S","exponent":2}])"},
-        {"a prime square before a composite part", "2990762990516066576639416811448826077", "3 3 [S]",
+        {"a prime square before a composite part", "5990852057438923761391632941619335391", "3 3 [S]",
          R"([{"prime":"3","exponent":2,"proven":true}])", R"([{"value":"S","exponent":1}])"},
         {"a prime square before a composite square",
-         "993851473937845081760517495694915742836477873813020922544378415710578881", "3 3 [S] [S]",
+         "3987812041568909542976792983343610200530886575026407207185445132060569209", "3 3 [S] [S]",
          R"([{"prime":"3","exponent":2,"proven":true}])", R"([{"value":"S","exponent":2}])"},
         {"a composite part alone", s, "[S]", "[]", R"([{"value":"S","exponent":1}])"},
     };
@@ -163,7 +164,7 @@ std::string usage_error(const std::string &message)
 }
 
 // Two 60-bit primes: beyond every test, and beyond rho's budget.
-const std::string semiprime = "332306998946229619626601867938758453";
+const std::string semiprime = "665650228604324862376848104624370599";
 const std::string semiprime_line = semiprime + ": [" + semiprime + "]\n";
 
 const std::string lines_561_1105 = "561: 3 11 17\n1105: 5 13 17\n";

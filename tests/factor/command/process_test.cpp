@@ -37,7 +37,7 @@ const shell_case shell_cases[] = {
     {"messages in their place", "printf '4 x 6' | {} 2>&1", "4: 2 2\nbrovanten-factor: 'x' is not a non-negative decimal integer\n6: 2 3\n", 2},
     {"messages in their place with two workers", "printf '4 x 6' | {} -j2 2>&1", "4: 2 2\nbrovanten-factor: 'x' is not a non-negative decimal integer\n6: 2 3\n", 2},
     // Two 60-bit primes: beyond the tests and beyond rho's steps.
-    {"a semiprime left whole", "{} --effort=0 332306998946229619626601867938758453", "332306998946229619626601867938758453: [332306998946229619626601867938758453]\n", 1},
+    {"a semiprime left whole", "{} --effort=0 665650228604324862376848104624370599", "665650228604324862376848104624370599: [665650228604324862376848104624370599]\n", 1},
     {"standard input closed", "{} 0<&-", "", 0},
     {"help", "{} --help | head -n 1", "Usage: brovanten-factor [OPTION]... [N]...\n", 0},
     // One message on standard error, then the command stops with status 2.
@@ -121,9 +121,9 @@ TEST(process, lines_are_out_before_any_wait)
 {
     for (const char *threads : {"-j1", "-j2"})
         EXPECT_EQ(first_line_while_running("--effort=25", threads, "561\n"), "561: 3 11 17\n") << threads;
-    // nextprime(10^79) * nextprime(3 * 10^79), from PARI/GP.
-    std::string product = "30000000000000000000000000000000000000000000000000000000000000000000000000000428"
-                          "0000000000000000000000000000000000000000000000000000000000000000000000000013769";
+    // Two random 80-digit primes (PARI/GP: randomprime).
+    std::string product = "7860347947384670651522400799987382744835395871690174096892728800665011836380503"
+                          "41137716038619594683044569697313701120421802129051187996543206275258005764040223";
     for (const char *threads : {"-j1", "-j2"})
         EXPECT_EQ(first_line_while_running("--effort=60", threads, "561 " + product + "\n"),
                   "561: 3 11 17\n")
@@ -229,9 +229,7 @@ terminal_run run_on_terminal(bool err_on_terminal, const std::vector<std::string
 TEST(process, the_progress_line_follows_standard_error)
 {
     scratch_dir dir;
-    big p, q, n;
-    prime_above_power_of_two(p, 1100);
-    prime_above_power_of_two(q, 1101);
+    big p(random_prime(1101, 1)), q(random_prime(1101, 2)), n;
     mpz_mul(n, p, q);
     // The default effort: the curves of 15 digits on this part above 700
     // bits, a few seconds, past the second after which the line shows.
@@ -350,7 +348,8 @@ signalled_result signalled_run(const std::vector<std::string> &args, const std::
 }
 
 // Ctrl-C in the sieve: a 70-digit semiprime that no step before the sieve
-// can split (p = 3 10^34 + 131 and q = 10^35 + 103, PARI/GP; p - 1, p + 1,
+// can split (p = 20822682096730094657554254630179387 and
+// q = 192291007261581919355927649651135071, PARI/GP; p - 1, p + 1,
 // q - 1 and q + 1 each have a prime factor above 10^12) takes the sieve
 // about ten seconds; three seconds in, SIGINT ends it within a polynomial,
 // the number comes back whole in brackets, and the command ends by the
@@ -362,7 +361,7 @@ signalled_result signalled_run(const std::vector<std::string> &args, const std::
 // so p - 1 takes out q r, P passes its check and q r goes to the sieve.
 TEST(process, a_signal_in_the_sieve_ends_it)
 {
-    const std::string n = "3000000000000000000000000000000016190000000000000000000000000000013493";
+    const std::string n = "4004014514267938457907397863668208454125193358854076938145096896981477";
     const std::string pqr = "213730862627163563067751071038419068964988858340221850896162"
                             "209408479544660432406344092579413";
     const struct {
@@ -512,15 +511,15 @@ TEST(process, a_signal_while_waiting_for_input_ends_the_command_at_once)
 // The first SIGINT or SIGTERM prints the number at work as far as it got,
 // the primes found and the rest in brackets (known composite) or
 // parentheses (not yet tested), and ends the command by the signal; the
-// numbers after it are never started. 12 p q with p = nextprime(10^79) and
-// q = nextprime(3 10^79) (PARI/GP): after trial division p q is beyond the
+// numbers after it are never started. 12 p q with p and q random 80-digit
+// primes (PARI/GP: randomprime): after trial division p q is beyond the
 // sieve's reach and any curve's for the run's length.
 TEST(process, a_signal_prints_the_number_at_work_as_far_as_it_got)
 {
-    const std::string pq = "30000000000000000000000000000000000000000000000000000000000000000000000000000428"
-                           "0000000000000000000000000000000000000000000000000000000000000000000000000013769";
-    const std::string n = "36000000000000000000000000000000000000000000000000000000000000000000000000000513"
-                          "60000000000000000000000000000000000000000000000000000000000000000000000000165228";
+    const std::string pq = "7860347947384670651522400799987382744835395871690174096892728800665011836380503"
+                           "41137716038619594683044569697313701120421802129051187996543206275258005764040223";
+    const std::string n = "94324175368616047818268809599848592938024750460282089162712745607980142036566040"
+                          "93652592463435136196534836367764413445061625548614255958518475303096069168482676";
     for (int signo : {SIGINT, SIGTERM}) {
         for (const char *threads : {"-j1", "-j2"}) {
             std::string which = std::string(strsignal(signo)) + " " + threads;
@@ -545,8 +544,8 @@ TEST(process, a_signal_prints_the_number_at_work_as_far_as_it_got)
 // waits behind them and is never printed, though it takes a moment.
 TEST(process, a_signal_leaves_the_waiting_numbers_unstarted)
 {
-    const std::string n = "36000000000000000000000000000000000000000000000000000000000000000000000000000513"
-                          "60000000000000000000000000000000000000000000000000000000000000000000000000165228";
+    const std::string n = "94324175368616047818268809599848592938024750460282089162712745607980142036566040"
+                          "93652592463435136196534836367764413445061625548614255958518475303096069168482676";
     signalled_result r = signalled_run({"--effort=60", "-j2", "561", n, n, "2^64+1"},
                                        "561: 3 11 17\n", 300, SIGINT);
     ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status << "\n" << r.out;
@@ -562,10 +561,10 @@ TEST(process, a_signal_leaves_the_waiting_numbers_unstarted)
 // pseudo-terminal for both output streams.
 TEST(process, the_progress_line_is_cleared_on_ctrl_c)
 {
-    const std::string pq = "30000000000000000000000000000000000000000000000000000000000000000000000000000428"
-                           "0000000000000000000000000000000000000000000000000000000000000000000000000013769";
-    const std::string n = "36000000000000000000000000000000000000000000000000000000000000000000000000000513"
-                          "60000000000000000000000000000000000000000000000000000000000000000000000000165228";
+    const std::string pq = "7860347947384670651522400799987382744835395871690174096892728800665011836380503"
+                           "41137716038619594683044569697313701120421802129051187996543206275258005764040223";
+    const std::string n = "94324175368616047818268809599848592938024750460282089162712745607980142036566040"
+                          "93652592463435136196534836367764413445061625548614255958518475303096069168482676";
     int terminal = -1;
     pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
     ASSERT_NE(child, -1);

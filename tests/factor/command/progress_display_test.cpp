@@ -85,8 +85,8 @@ TEST(progress, verbose_names_the_test_that_split)
          "  part 1 of 1 (79 bits): strong test 2 found 1 divisor\n"
          "  part 1 of 2 (53 bits): word-size rho found 2 divisors\n"},
         // psi_13, a strong pseudoprime to every prime base up to 37: with
-        // this seed the random bases of slots 2 and 4 miss, and the first
-        // matrix test, which has every fifth slot, splits it.
+        // this seed the random bases of attempts 2 and 4 miss, and the first
+        // matrix test, which has every fifth attempt, splits it.
         {"3317044064679887385961981", "27",
          "  part 1 of 1 (82 bits): matrix test 1 found 1 divisor\n"},
         // The Carmichael number 1300037411 * 11700336691 * 16900486331

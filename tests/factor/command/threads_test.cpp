@@ -31,15 +31,13 @@ known_number from_bench_file(const std::string &name, const std::string &file)
 std::vector<known_number> large_numbers()
 {
     // 84 primes of 21 to 48 bits (Erdos's construction, Korselt checked
-    // with PARI/GP); Chernick's three primes; two 1100-bit primes that no
-    // test tells apart, so every slot of the budget runs.
-    big p, q, n;
-    prime_above_power_of_two(p, 1100);
-    prime_above_power_of_two(q, 1101);
+    // with PARI/GP); Chernick's three primes; two 1101-bit primes that no
+    // test tells apart, so every step of the budget runs.
+    big p(random_prime(1101, 1)), q(random_prime(1101, 2)), n;
     mpz_mul(n, p, q);
     return {from_bench_file("Carmichael number of 84 primes", "erdos-2253.txt"),
             from_bench_file("Chernick number of 4096 bits", "carmichael-4096.txt"),
-            {"product of two 1100-bit primes", n.str(), {}}};
+            {"product of two 1101-bit primes", n.str(), {}}};
 }
 
 // Every step but the matrix powers' progress, which only the calling

@@ -14,6 +14,21 @@ namespace {
 
 using part_list = std::vector<std::pair<unsigned long, unsigned long>>; // value, power
 
+// n = a product of one to five primes below 64, each to a power of 1 to 3,
+// so that random divisors share factors with each other and with several
+// parts; prime is scratch.
+void random_small_product(mpz_t n, mpz_t prime, gmp_randstate_t state)
+{
+    mpz_set_ui(n, 1);
+    const unsigned long primes = 1 + gmp_urandomm_ui(state, 5);
+    for (unsigned long i = 0; i < primes; ++i) {
+        mpz_set_ui(prime, 2 + gmp_urandomm_ui(state, 60));
+        mpz_nextprime(prime, prime);
+        mpz_pow_ui(prime, prime, 1 + gmp_urandomm_ui(state, 3));
+        mpz_mul(n, n, prime);
+    }
+}
+
 part_list values(const std::vector<factor_part> &parts)
 {
     part_list out;
@@ -96,16 +111,7 @@ TEST(refinement, random_divisors_keep_the_invariants)
     seeded_random random(seed);
     big n, d, product, scratch, g, prime;
     for (int round = 0; round < 300; ++round) {
-        // n: a product of a few small primes with small powers, so that the
-        // divisors share factors with each other and with several parts.
-        mpz_set_ui(n, 1);
-        int primes = 1 + static_cast<int>(gmp_urandomm_ui(random.state, 5));
-        for (int i = 0; i < primes; ++i) {
-            mpz_set_ui(prime, 2 + gmp_urandomm_ui(random.state, 60));
-            mpz_nextprime(prime, prime);
-            mpz_pow_ui(prime, prime, 1 + gmp_urandomm_ui(random.state, 3));
-            mpz_mul(n, n, prime);
-        }
+        random_small_product(n, prime, random.state);
         if (mpz_cmp_ui(n.v, 1) == 0)
             continue;
         std::vector<factor_part> parts;
@@ -154,13 +160,7 @@ TEST(refinement, splitting_one_part_agrees_with_splitting_them_all)
     seeded_random random(seed);
     big n, prime, scratch, low(1009ul), high(1013ul);
     for (int round = 0; round < 300; ++round) {
-        mpz_set_ui(n, 1);
-        for (int i = 0; i < 1 + static_cast<int>(gmp_urandomm_ui(random.state, 5)); ++i) {
-            mpz_set_ui(prime, 2 + gmp_urandomm_ui(random.state, 60));
-            mpz_nextprime(prime, prime);
-            mpz_pow_ui(prime, prime, 1 + gmp_urandomm_ui(random.state, 3));
-            mpz_mul(n, n, prime);
-        }
+        random_small_product(n, prime, random.state);
         if (mpz_cmp_ui(n.v, 1) == 0)
             continue;
         std::vector<factor_part> one, all;

@@ -28,13 +28,11 @@ TEST(factorize, primes_for_every_seed)
     }
 }
 
-// Two 512-bit primes: no test and no rho can split them, and the number
-// comes back whole, in brackets, with status 1.
+// Two 512-bit primes: no test and no method of the default effort can
+// split them, and the number comes back whole, in brackets, with status 1.
 TEST(factorize, rsa_like_semiprime_stays_in_brackets)
 {
-    big p, q, n;
-    prime_above_power_of_two(p, 511, 7654321);
-    prime_above_power_of_two(q, 511, 1234567);
+    big p(random_prime(512, 7654321)), q(random_prime(512, 1234567)), n;
     mpz_mul(n, p, q);
     cli_result r = run_factor({"561", n.str(), "1105"});
     EXPECT_EQ(r.out, "561: 3 11 17\n" + n.str() + ": [" + n.str() + "]\n" + "1105: 5 13 17\n");
@@ -45,9 +43,7 @@ TEST(factorize, rsa_like_semiprime_stays_in_brackets)
 // curves and the sieve (--effort=0) they stay together.
 TEST(factorize, small_semiprime_beyond_rho_stays_in_brackets)
 {
-    big p, q, n;
-    prime_above_power_of_two(p, 59);
-    prime_above_power_of_two(q, 59, 999);
+    big p(random_prime(60, 1)), q(random_prime(60, 2)), n;
     mpz_mul(n, p, q);
     big three(3ul);
     mpz_mul(n, n, three);
@@ -83,16 +79,15 @@ TEST(factorize, rho_at_every_size_within_its_steps)
 }
 
 // The status looks at every part, not only the last: here the part left
-// composite comes first and a prime follows it. With S a product of two
-// 60-bit primes and P = 2S - 1 prime, N - 1 = (S - 1)(2S + 1) and
+// composite comes first and a prime follows it. With S a product of a
+// 60-bit and a 61-bit prime and P = 2S - 1 prime, N - 1 = (S - 1)(2S + 1) and
 // P - 1 = 2(S - 1), so a^(N-1) = 1 mod P for every square a: a strong test
 // takes P out, and S stays whole.
 TEST(factorize, a_composite_part_before_a_prime)
 {
-    big p, q, s, prime;
-    prime_above_power_of_two(q, 60);
-    for (unsigned long k = 0;; ++k) {
-        prime_above_power_of_two(p, 59, 1000 * k);
+    big q(random_prime(61, 1)), s, prime;
+    for (unsigned long k = 1;; ++k) {
+        big p(random_prime(60, k));
         mpz_mul(s, p, q);
         mpz_mul_2exp(prime, s, 1);
         mpz_sub_ui(prime, prime, 1);

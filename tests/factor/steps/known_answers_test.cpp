@@ -164,8 +164,8 @@ TEST(factor_known, composites_for_each_general_method)
          "348449394924683927812433798615821594972849",
          {"17179881569", "20282409603651670423947251287121"}},
         {"two 20-digit primes",
-         "300000000210000000500000000287000000123",
-         {"10000000007000000003", "30000000000000000041"}},
+         "3557099718827198745492021860935605304849",
+         {"41181590469773718709", "86375967471145220461"}},
         {"20-digit factor of 120 digits",
          "1000000000000000014700000000000000000000000000000000000000000000000000"
          "0000000000000000000000000002890000000000000042483",
@@ -193,12 +193,12 @@ TEST(factor_known, effort_and_replays)
         EXPECT_EQ(r.out, n + ": [" + n + "]\n") << effort;
         EXPECT_EQ(r.status, 1) << effort;
     }
-    const std::string sieve_only = "30000000000000000000000000096800000000000000000000000003509";
+    const std::string sieve_only = "535753849130867235355594231533799758572165279098735278581303";
     cli_result r = run_factor({"--effort=0", sieve_only});
     EXPECT_EQ(r.out, sieve_only + ": [" + sieve_only + "]\n");
     // Curves to 15 digits cannot find a 30-digit factor: the sieve does.
     r = run_factor({"--effort=15", sieve_only});
-    EXPECT_EQ(r.out, sieve_only + ": 100000000000000000000000000319 300000000000000000000000000011\n");
+    EXPECT_EQ(r.out, sieve_only + ": 697376099080307051347479535769 768242344177574055308164132687\n");
     cli_result first = run_factor({"-v", "--seed", "1", n});
     cli_result again = run_factor({"-v", "--seed", "1", n});
     EXPECT_EQ(first.status, 0);

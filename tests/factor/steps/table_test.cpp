@@ -21,7 +21,8 @@ factor_observer method_recorder(std::string &steps)
     return [&steps](const factor_note &note) {
         switch (note.event) {
         case factor_event::method:
-            steps += note_words(note) + "; ";
+            if (note.title != nullptr) // a step of microseconds starts without a word
+                steps += note_words(note) + "; ";
             break;
         case factor_event::ecm:
             steps += "ECM " + std::to_string(note.round) + "; ";
@@ -220,8 +221,9 @@ factor_observer methods_until_curves_or_sieve(std::string &steps, std::atomic<bo
 // Parts of exactly the size where a step starts or stops, and one digit or
 // one bit past it, with the default budget (the curves off where they
 // would hide the sieve). Each is the product of two primes that no step
-// before the one shown can split (PARI/GP: nextprime; p - 1 and p + 1 of
-// each have a prime factor above 10^10 where p - 1 and p + 1 run).
+// before the one shown can split (PARI/GP: nextprime, randomprime; p - 1
+// and p + 1 of each have a prime factor above 10^10 where p - 1 and p + 1
+// run; the two stand at no small ratio, which Fermat's step would find).
 //  - The curves go, while the sieve is ahead, to 28% of the part's digits:
 //    level 15 at 54 digits, none at 53, and then neither p - 1 nor p + 1,
 //    which go where the curves go.
@@ -235,8 +237,6 @@ factor_observer methods_until_curves_or_sieve(std::string &steps, std::atomic<bo
 //    takes the sieve.
 TEST(factor_steps, the_bounds_of_the_steps)
 {
-    const std::string p349 = prime_above(349), p350 = prime_above(350),
-                      p350b = prime_above(350, 1ul << 40);
     const struct {
         const char *name;
         std::string n;
@@ -244,7 +244,7 @@ TEST(factor_steps, the_bounds_of_the_steps)
         int ecm_digits;
         std::string steps;
     } rows[] = {
-        {"54 digits", "300000000000000000000000312700000000000000000000063891", 54, 178, default_ecm_digits,
+        {"54 digits", "202201730424786432428909524464381469531018274860100261", 54, 178, default_ecm_digits,
          "Pollard-Brent rho; Pollard p-1; Williams p+1; ECM 15; "},
         {"53 digits", "30000000000000000000000109370000000000000000000028179", 53, 175, default_ecm_digits,
          "Pollard-Brent rho; quadratic sieve; "},
@@ -252,11 +252,17 @@ TEST(factor_steps, the_bounds_of_the_steps)
          "3000000000000000000000000000000000000001527100000000000000000000000000000000000008607", 85,
          281, 0, "Pollard-Brent rho; quadratic sieve; "},
         {"86 digits",
-         "30000000000000000000000000000000000000002141000000000000000000000000000000000000011229", 86,
+         "27885204942168919403465823983695025904022375597241317824358157100820950109663739286563", 86,
          284, 0, "Pollard-Brent rho; stays composite; "},
-        {"700 bits", product({p349, p350}), 0, 700, 20,
+        {"700 bits",
+         product({"640589161944964898545246517270205458791263006427826354125189833561428142963508213458348506900212085727251",
+                  "6581152078943139477381507800068134913320762138650460057252105990489851774915552543933662708062000408884297"}),
+         0, 700, 20,
          "Pollard-Brent rho; Pollard p-1; Williams p+1; ECM 15; "},
-        {"701 bits", product({p350, p350b}), 0, 701, 20, "Pollard-Brent rho; stays composite; "},
+        {"701 bits",
+         product({"1594988972542482966585285825140314173285293161842325979469700270037378622255582206482325666329407233020223",
+                  "4049921192469763668973506508092277896492831196868121351552731675327784269883177331070018888249139806115889"}),
+         0, 701, 20, "Pollard-Brent rho; stays composite; "},
         {"100 bits", "633825980134888233977388204167", 0, 100, default_ecm_digits,
          "Pollard-Brent rho; rho split; "},
         {"101 bits", "1267650602183584277811041409823", 0, 101, default_ecm_digits,

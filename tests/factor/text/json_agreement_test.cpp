@@ -85,13 +85,6 @@ std::vector<gp_view> pari_gp_views(const std::vector<std::string> &numbers)
     return views;
 }
 
-// n = a random number of exactly `bits` bits.
-void random_bits(mpz_t n, gmp_randstate_t state, unsigned long bits)
-{
-    mpz_urandomb(n, state, bits - 1);
-    mpz_setbit(n, bits - 1);
-}
-
 // Random numbers of every size class, with a replayable seed: below 2^64
 // (the word-size path), from 2^64 to 2^128 (any such number splits within
 // seconds), and larger ones built to split quickly: small primes times a
@@ -103,36 +96,36 @@ std::vector<std::string> numbers_of_every_size(unsigned long seed)
     std::vector<std::string> numbers;
     big n, p, k, f;
     for (int i = 0; i < 12; ++i) {
-        random_bits(n, random.state, 2 + gmp_urandomm_ui(random.state, 63));
+        random_of_bits(n, random.state, 2 + gmp_urandomm_ui(random.state, 63));
         numbers.push_back(n.str());
     }
     for (int i = 0; i < 10; ++i) {
-        random_bits(n, random.state, 65 + gmp_urandomm_ui(random.state, 64));
+        random_of_bits(n, random.state, 65 + gmp_urandomm_ui(random.state, 64));
         numbers.push_back(n.str());
     }
     for (int i = 0; i < 12; ++i) {
         switch (i % 4) {
         case 0: // primes of up to 28 bits, some squared, times a prime of up to 300 bits
-            random_bits(p, random.state, 100 + gmp_urandomm_ui(random.state, 200));
+            random_of_bits(p, random.state, 100 + gmp_urandomm_ui(random.state, 200));
             mpz_nextprime(n, p);
             for (int j = 0; j < 3; ++j) {
-                random_bits(p, random.state, 18 + gmp_urandomm_ui(random.state, 10));
+                random_of_bits(p, random.state, 18 + gmp_urandomm_ui(random.state, 10));
                 mpz_nextprime(p, p);
                 mpz_pow_ui(p, p, 1 + gmp_urandomm_ui(random.state, 2));
                 mpz_mul(n, n, p);
             }
             break;
         case 1: // p^e q^j
-            random_bits(p, random.state, 40 + gmp_urandomm_ui(random.state, 40));
+            random_of_bits(p, random.state, 40 + gmp_urandomm_ui(random.state, 40));
             mpz_nextprime(p, p);
             mpz_pow_ui(n, p, 2 + gmp_urandomm_ui(random.state, 3));
-            random_bits(p, random.state, 70);
+            random_of_bits(p, random.state, 70);
             mpz_nextprime(p, p);
             mpz_pow_ui(p, p, 1 + gmp_urandomm_ui(random.state, 2));
             mpz_mul(n, n, p);
             break;
         case 2: // Chernick: k from a random start until all three are prime
-            random_bits(k, random.state, 30 + gmp_urandomm_ui(random.state, 20));
+            random_of_bits(k, random.state, 30 + gmp_urandomm_ui(random.state, 20));
             for (;; mpz_add_ui(k, k, 1)) {
                 mpz_set_ui(n, 1);
                 bool all_prime = true;
@@ -147,7 +140,7 @@ std::vector<std::string> numbers_of_every_size(unsigned long seed)
             }
             break;
         case 3: // a prime of 65 to 300 bits
-            random_bits(p, random.state, 65 + gmp_urandomm_ui(random.state, 236));
+            random_of_bits(p, random.state, 65 + gmp_urandomm_ui(random.state, 236));
             mpz_nextprime(n, p);
             break;
         }

@@ -15,7 +15,7 @@ namespace {
 
 using json = nlohmann::json;
 
-const std::string semiprime = "332306998946229619626601867938758453";
+const std::string semiprime = "665650228604324862376848104624370599";
 
 TEST(json_output, every_kind_of_line)
 {

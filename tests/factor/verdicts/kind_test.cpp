@@ -24,14 +24,14 @@ using bases = std::vector<unsigned long>;
 struct kind_case {
     const char *name;
     const char *n;
-    verdict carmichael, lucas_carmichael;
+    criterion_verdict carmichael, lucas_carmichael;
     const char *fermat_liars, *strong_liars, *phi;
     bases fermat, strong;
     unsigned long fermat_run, strong_run;
     bool screening;
 };
 
-const verdict yes = verdict::yes, no = verdict::no;
+const criterion_verdict yes = criterion_verdict::yes, no = criterion_verdict::no;
 
 const kind_case kind_cases[] = {
     {"Carmichael 561", "561", yes, no, "320", "10", "320",
@@ -135,20 +135,20 @@ TEST(kind, primes)
 // bases (none, as gp says) still worked out.
 TEST(kind, incomplete_factorisation)
 {
-    classified x("332306998946229619626601867938758453");
+    classified x("665650228604324862376848104624370599");
     ASSERT_FALSE(x.complete);
     EXPECT_TRUE(x.k.composite);
-    EXPECT_EQ(x.k.squarefree, verdict::unknown);
-    EXPECT_EQ(x.k.carmichael, verdict::unknown);
-    EXPECT_EQ(x.k.lucas_carmichael, verdict::unknown);
+    EXPECT_EQ(x.k.squarefree, criterion_verdict::unknown);
+    EXPECT_EQ(x.k.carmichael, criterion_verdict::unknown);
+    EXPECT_EQ(x.k.lucas_carmichael, criterion_verdict::unknown);
     EXPECT_EQ(x.k.fermat_liars, "");
     EXPECT_TRUE(x.k.fermat_bases.empty());
     EXPECT_FALSE(x.k.passes_screening);
     // A known prime part that breaks a criterion decides it all the same:
     // 7 - 1 does not divide 7 N - 1 for this N.
-    classified y("2326148992623607337386213075571309171");
+    classified y("4659551600230274036637936732370594193");
     ASSERT_FALSE(y.complete);
-    EXPECT_EQ(y.k.carmichael, verdict::no);
+    EXPECT_EQ(y.k.carmichael, criterion_verdict::no);
     EXPECT_EQ(y.k.carmichael_why, "7 - 1 does not divide N - 1");
 }
 
@@ -247,13 +247,13 @@ TEST(kind, line_of_561)
               "kind of 1: one, neither prime nor composite\n");
     // Zero has its own word; a factorisation left in brackets: squarefree
     // unknown, while its known prime 7 breaks both criteria
-    // (y + 1 = 4 mod 8, y - 1 = 4 mod 6; gp), the liars unknown.
-    r = run_factor({"--kind", "--effort=0", "0", "2326148992623607337386213075571309171"});
+    // (y + 1 = 2 mod 8, y - 1 = 4 mod 6; gp), the liars unknown.
+    r = run_factor({"--kind", "--effort=0", "0", "4659551600230274036637936732370594193"});
     EXPECT_EQ(r.out,
               "0:\n"
               "kind of 0: zero, neither prime nor composite\n"
-              "2326148992623607337386213075571309171: 7 [332306998946229619626601867938758453]\n"
-              "kind of 2326148992623607337386213075571309171: composite; squarefree: unknown; "
+              "4659551600230274036637936732370594193: 7 [665650228604324862376848104624370599]\n"
+              "kind of 4659551600230274036637936732370594193: composite; squarefree: unknown; "
               "not Carmichael (7 - 1 does not divide N - 1); not Lucas-Carmichael (7 + 1 does not "
               "divide N + 1); liars: unknown; Fermat pseudoprime to none of the prime bases below "
               "100; strong pseudoprime to none of the prime bases below 100; fails the screening "
@@ -261,13 +261,13 @@ TEST(kind, line_of_561)
     // The square of that unsplit part: its power alone decides squarefree
     // and both criteria, though the part is not known prime (gp:
     // issquarefree 0, no prime base below 100 a Fermat liar, 3^N != 3).
-    r = run_factor({"--kind", "--effort=0", "332306998946229619626601867938758453^2"});
+    r = run_factor({"--kind", "--effort=0", "665650228604324862376848104624370599^2"});
     EXPECT_EQ(r.out,
-              "110427941548649453528946388410546193648497541534780102504930935078953209: "
-              "[332306998946229619626601867938758453] [332306998946229619626601867938758453]\n"
-              "kind of 110427941548649453528946388410546193648497541534780102504930935078953209: "
-              "composite; not squarefree; not Carmichael (332306998946229619626601867938758453^2 "
-              "divides N); not Lucas-Carmichael (332306998946229619626601867938758453^2 divides "
+              "443090226840989949219643664815956688947876286114045245242827236895618801: "
+              "[665650228604324862376848104624370599] [665650228604324862376848104624370599]\n"
+              "kind of 443090226840989949219643664815956688947876286114045245242827236895618801: "
+              "composite; not squarefree; not Carmichael (665650228604324862376848104624370599^2 "
+              "divides N); not Lucas-Carmichael (665650228604324862376848104624370599^2 divides "
               "N); liars: unknown; Fermat pseudoprime to none of the prime bases below 100; "
               "strong pseudoprime to none of the prime bases below 100; fails the screening (3^N "
               "mod N is not 3)\n");

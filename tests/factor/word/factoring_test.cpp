@@ -88,18 +88,15 @@ TEST(word_factor, random_numbers_of_every_size)
     big x, p, q;
     for (unsigned long bits = 2; bits <= 64; ++bits) {
         for (int k = 0; k < 60; ++k) {
-            mpz_urandomb(x, random.state, bits);
-            mpz_setbit(x, bits - 1);
+            random_of_bits(x, random.state, bits);
             expect_factorisation(mpz_get_ui(x));
         }
         if (bits < 4)
             continue;
         for (int k = 0; k < 4; ++k) {
-            mpz_urandomb(x, random.state, bits / 2);
-            mpz_setbit(x, bits / 2 - 1);
+            random_of_bits(x, random.state, bits / 2);
             mpz_nextprime(p, x);
-            mpz_urandomb(x, random.state, bits - bits / 2);
-            mpz_setbit(x, bits - bits / 2 - 1);
+            random_of_bits(x, random.state, bits - bits / 2);
             mpz_nextprime(q, x);
             mpz_mul(x, p, q);
             if (mpz_fits_ulong_p(x))
