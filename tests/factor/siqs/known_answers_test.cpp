@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -14,6 +15,11 @@ namespace {
 struct semiprime {
     const char *n, *p, *q;
 };
+
+void PrintTo(const semiprime &c, std::ostream *os)
+{
+    *os << c.n;
+}
 
 // setrand(20261211), as in siqs_test.cpp, continued.
 const semiprime large[] = {
