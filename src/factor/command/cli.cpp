@@ -151,7 +151,10 @@ void run_one_at_a_time(command &c, const job_settings &settings, const token_sou
 {
     factor_worker w;
     factor_worker_init(w);
-    stop_register(&w.stop);
+    // Registered for a stop with its first number that may take long: a
+    // quick one ends within microseconds, and the stop is looked at before
+    // the next.
+    bool registered = false;
     progress_view view;
     progress_start(view, c.io.err, c.verbose, c.io.err_is_terminal, progress_after);
     number_job job;
@@ -170,8 +173,13 @@ void run_one_at_a_time(command &c, const job_settings &settings, const token_sou
     wait_hook flush = [&] { check_output(c, true); };
     while (!c.write_failed && next(job.token, flush)) {
         // A large number may take long: the lines before it go out first.
-        if (!token_is_quick(job.token) && !check_output(c, true))
-            break;
+        if (!token_is_quick(job.token)) {
+            if (!registered)
+                stop_register(&w.stop);
+            registered = true;
+            if (!check_output(c, true))
+                break;
+        }
         {
             std::lock_guard<std::mutex> hold(output);
             at_work = true;
@@ -185,7 +193,8 @@ void run_one_at_a_time(command &c, const job_settings &settings, const token_sou
     }
     stop_last_words({});
     progress_finish(view);
-    stop_unregister(&w.stop);
+    if (registered)
+        stop_unregister(&w.stop);
     factor_worker_clear(w);
 }
 

@@ -41,7 +41,10 @@ std::vector<std::atomic<bool> *> registered;
 // goes while they are said.
 std::mutex words_lock;
 std::function<void()> last_words;
+// Started with the first registered work: a run of quick numbers, which
+// the reader does itself between its checks of the stop, needs none.
 std::thread relay;
+bool relay_wanted = false; // between install and remove; under register_lock
 std::atomic<bool> relay_closing{false};
 
 // Erases the progress line, if one is shown. Async-signal-safe.
@@ -138,7 +141,10 @@ void stop_signals_install()
     line_fd.store(-1);
     relay_closing.store(false);
     sem_init(&wake_relay, 0, 0);
-    relay = std::thread(relay_requests);
+    {
+        std::lock_guard<std::mutex> hold(register_lock);
+        relay_wanted = true;
+    }
     for (int k = 0; k < handled_count; ++k) {
         installed[k] = false;
         if (sigaction(handled[k], nullptr, &earlier[k]) != 0 || earlier[k].sa_handler == SIG_IGN)
@@ -162,7 +168,14 @@ void stop_signals_remove()
             sigaction(handled[k], &earlier[k], nullptr);
     relay_closing.store(true);
     sem_post(&wake_relay);
-    relay.join();
+    std::thread started;
+    {
+        std::lock_guard<std::mutex> hold(register_lock);
+        relay_wanted = false;
+        started = std::move(relay);
+    }
+    if (started.joinable())
+        started.join();
     stop_last_words({});
     sem_destroy(&wake_relay);
     line_fd.store(-1);
@@ -176,6 +189,10 @@ bool stop_requested()
 void stop_register(std::atomic<bool> *flag)
 {
     std::lock_guard<std::mutex> hold(register_lock);
+    // A signal before this start left its post on the semaphore, which
+    // the relay then finds at once.
+    if (relay_wanted && !relay.joinable())
+        relay = std::thread(relay_requests);
     registered.push_back(flag);
     if (stop_requested())
         flag->store(true);

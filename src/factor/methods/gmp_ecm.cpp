@@ -1,9 +1,37 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/methods/gmp_ecm.h"
 
+#include "factor/loader/shared_library.h"
+
 #include <ecm.h>
+#include <mutex>
 
 namespace {
+
+// GMP-ECM, opened by the first run (loader/shared_library.h).
+struct gmp_ecm_library {
+    decltype(&::ecm_init) init;
+    decltype(&::ecm_factor) factor;
+    decltype(&::ecm_clear) clear;
+};
+
+gmp_ecm_library library;
+bool opened = false;
+std::once_flag open_once;
+
+void open_library()
+{
+    void *handle = shared_library_open(BROVANTEN_ECM_SONAME);
+    if (handle == nullptr)
+        return;
+    if (!(shared_library_find(handle, library.init, "ecm_init") &&
+          shared_library_find(handle, library.factor, "ecm_factor") &&
+          shared_library_find(handle, library.clear, "ecm_clear"))) {
+        shared_library_refuse(handle, BROVANTEN_ECM_SONAME);
+        return;
+    }
+    opened = true;
+}
 
 // The stop flag of the call under way on this thread, for stop_asap, which
 // takes no argument.
@@ -19,8 +47,11 @@ int stop_asap()
 bool gmp_ecm_run(mpz_t divisor, const mpz_t m, gmp_ecm_method method, double b1,
                  std::uint64_t start, const std::atomic<bool> *stop)
 {
+    std::call_once(open_once, open_library);
+    if (!opened)
+        return false;
     ecm_params params;
-    ecm_init(params);
+    library.init(params);
     mpz_t n;
     mpz_init_set(n, m);
     if (method == gmp_ecm_method::curve) {
@@ -38,10 +69,10 @@ bool gmp_ecm_run(mpz_t divisor, const mpz_t m, gmp_ecm_method method, double b1,
     params->B1done = 1.0;
     params->stop_asap = stop_asap;
     current_stop = stop;
-    int verdict = ecm_factor(divisor, n, b1, params);
+    int verdict = library.factor(divisor, n, b1, params);
     current_stop = nullptr;
     bool found = verdict > 0 && mpz_cmp_ui(divisor, 1) > 0 && mpz_cmp(divisor, m) < 0;
     mpz_clear(n);
-    ecm_clear(params);
+    library.clear(params);
     return found;
 }

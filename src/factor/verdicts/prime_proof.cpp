@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/verdicts/prime_proof.h"
 
+#include "factor/verdicts/flint_library.h"
 #include "factor/verdicts/miller_rabin.h"
 #include "factor/word/primality.h"
-
-#include <flint/aprcl.h>
-#include <flint/flint.h>
-#include <flint/fmpz.h>
-#include <flint/ulong_extras.h>
 
 #include <vector>
 
@@ -35,24 +31,24 @@ bool passes_first_primes(const mpz_t p)
 }
 
 // 1: proven prime; 0: composite; -1: too little of p - 1 factored.
-int pocklington(const fmpz_t p)
+int pocklington(const flint_library &fl, const fmpz_t p)
 {
-    std::vector<mp_limb_t> primes(n_prime_pi(pocklington_trial_limit) + 1);
+    std::vector<mp_limb_t> primes(fl.n_prime_pi(pocklington_trial_limit) + 1);
     slong count = 0;
-    _fmpz_nm1_trial_factors(p, primes.data(), &count, pocklington_trial_limit);
+    fl.nm1_trial_factors(p, primes.data(), &count, pocklington_trial_limit);
     fmpz_t factored, rest, square;
-    fmpz_init(factored);
-    fmpz_init(rest);
-    fmpz_init(square);
+    fl.fmpz_init(factored);
+    fl.fmpz_init(rest);
+    fl.fmpz_init(square);
     // It says 1 when every prime factor of p is 1 mod F, the factored
     // part of p - 1: a proof only once F^2 > p.
-    int verdict = fmpz_is_prime_pocklington(factored, rest, p, primes.data(), count);
-    fmpz_mul(square, factored, factored);
-    if (verdict == 1 && fmpz_cmp(square, p) <= 0)
+    int verdict = fl.is_prime_pocklington(factored, rest, p, primes.data(), count);
+    fl.fmpz_mul(square, factored, factored);
+    if (verdict == 1 && fl.fmpz_cmp(square, p) <= 0)
         verdict = -1;
-    fmpz_clear(square);
-    fmpz_clear(rest);
-    fmpz_clear(factored);
+    fl.fmpz_clear(square);
+    fl.fmpz_clear(rest);
+    fl.fmpz_clear(factored);
     return verdict;
 }
 
@@ -88,22 +84,20 @@ prime_proof prove_prime(const mpz_t p)
             return prime_proof::failed;
         return prime_proof::first_primes;
     }
+    const flint_library *fl = flint();
+    if (fl == nullptr)
+        return prime_proof::failed;
     fmpz_t f;
-    fmpz_init(f);
-    fmpz_set_mpz(f, p);
+    fl->fmpz_init(f);
+    fl->fmpz_set_mpz(f, p);
     prime_proof how = prime_proof::failed;
-    if (fmpz_is_even(f)) {
+    if (fl->fmpz_is_even(f)) {
         how = prime_proof::failed;
-    } else if (int verdict = pocklington(f); verdict >= 0) {
+    } else if (int verdict = pocklington(*fl, f); verdict >= 0) {
         how = verdict == 1 ? prime_proof::pocklington : prime_proof::failed;
     } else {
-        how = aprcl_is_prime(f) ? prime_proof::aprcl : prime_proof::failed;
+        how = fl->aprcl_is_prime(f) ? prime_proof::aprcl : prime_proof::failed;
     }
-    fmpz_clear(f);
+    fl->fmpz_clear(f);
     return how;
-}
-
-void flint_thread_done()
-{
-    flint_cleanup();
 }

@@ -9,6 +9,7 @@
 //  - Pocklington's test when trial division below 100000 factors enough of
 //    p - 1 (F with F^2 > p);
 //  - otherwise FLINT's APR-CL, 1.5 s at 1000 bits, 80 s at 3000.
+// FLINT is opened on the first proof that needs it (flint_library.h).
 #pragma once
 
 #include <gmp.h>
@@ -24,7 +25,7 @@ prime_proof prove_prime(const mpz_t p);
 
 // FLINT keeps caches per thread (its pool of integers among them); a thread
 // that proved primes frees them with this before it ends, so that leak
-// checkers find nothing.
+// checkers find nothing. Nothing when no proof ever opened FLINT.
 void flint_thread_done();
 
 // What --prove runs on each prime; tests put a false verdict in its place.

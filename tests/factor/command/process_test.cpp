@@ -136,6 +136,31 @@ std::string output_of(const std::string &command)
     return read_file("out");
 }
 
+// The start costs the dynamic loader little: GMP-ECM and FLINT are opened
+// by the steps that use them, the C++ library is linked in. Numbers that
+// need neither leave them unopened (LD_DEBUG names each file the loader
+// opens).
+TEST(process, libraries_opened_when_first_needed)
+{
+    scratch_dir dir;
+    const std::string binary = BROVANTEN_FACTOR_BINARY;
+    std::string needed = output_of("ldd " + binary);
+    for (const char *library : {"libecm", "libflint"})
+        EXPECT_EQ(needed.find(library), std::string::npos) << library << " in\n" << needed;
+    auto opened = [&](const std::string &args) {
+        return output_of("(LD_DEBUG=files " + binary + " " + args + " 2>&1 >/dev/null)");
+    };
+    std::string quick = opened("561 2^64+1");
+    EXPECT_EQ(quick.find("libecm"), std::string::npos) << quick;
+    EXPECT_EQ(quick.find("libflint"), std::string::npos) << quick;
+    // A 54-digit semiprime (of the step bounds' table) gets p - 1 from
+    // GMP-ECM; a proof of 2^127 - 1, above the strong tests' reach, FLINT.
+    std::string curves = opened("202201730424786432428909524464381469531018274860100261");
+    EXPECT_NE(curves.find("libecm"), std::string::npos) << curves;
+    std::string proof = opened("--prove 2^127-1");
+    EXPECT_NE(proof.find("libflint"), std::string::npos) << proof;
+}
+
 // Without --seed every run draws its own seed.
 TEST(process, runs_draw_their_own_seeds)
 {
@@ -319,7 +344,7 @@ signalled_result signalled_run(const std::vector<std::string> &args, const std::
     pollfd ready{from_child[0], POLLIN, 0};
     for (;;) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (seconds > 30) {
+        if (seconds > 50) { // within the test's limit of 60
             kill(child, SIGKILL);
             break;
         }
@@ -667,8 +692,15 @@ class signal_left_by_the_caller : public ::testing::TestWithParam<caller_case> {
 TEST_P(signal_left_by_the_caller, is_kept)
 {
     const caller_case &c = GetParam();
-    const std::string n = "155940790056930336037017790805614902874589236180317416158379";
-    const std::string p = "340983958786144583280410717369", q = "457325883047571611228815516291";
+    // A signal the command heeds must find N at work: 60 digits, a second
+    // or two. One it does not heed lets N run to its end: 55 digits, which
+    // are still at work when the signal comes, and quick enough for two of
+    // them on a loaded machine in a build without optimisation (PARI/GP).
+    const bool heeded = c.caller == caller_disposition::plain;
+    const std::string n = heeded ? "155940790056930336037017790805614902874589236180317416158379"
+                                 : "6066896984636360860116365558926496151981171324505805539";
+    const std::string p = heeded ? "340983958786144583280410717369" : "659496123682571881937345273",
+                      q = heeded ? "457325883047571611228815516291" : "9199291348005670159516915643";
     std::vector<std::string> args = {"561", n};
     if (c.batch)
         args = {"-j2", "561", n, "1105", n};
@@ -678,7 +710,7 @@ TEST_P(signal_left_by_the_caller, is_kept)
         args.insert(args.begin(), "--json");
     signalled_result r = signalled_run(args, c.json ? "\"number\":\"561\"" : "561: 3 11 17\n", 300,
                                        c.signo, nullptr, c.caller);
-    if (c.caller == caller_disposition::plain) {
+    if (heeded) {
         ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status << "\n" << r.out;
         EXPECT_EQ(WTERMSIG(r.status), c.signo);
         // N cut short; in the batch both workers are at work on one N each,
