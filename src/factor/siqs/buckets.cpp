@@ -9,11 +9,6 @@
 #include <immintrin.h>
 #endif
 
-using u8 = std::uint8_t;
-using u16 = std::uint16_t;
-using u32 = std::uint32_t;
-using u64 = std::uint64_t;
-
 using namespace siqs_layout;
 
 namespace {

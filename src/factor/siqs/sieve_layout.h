@@ -3,7 +3,7 @@
 // the bucket entries (a prime's index within its slice above the position
 // in the block) and the candidates' hits (the candidate's index above the
 // base index). The sieve, its buckets and its candidates read the same
-// layout.
+// layout, and the short names of its word types.
 #pragma once
 
 #include "factor/siqs/params.h"
@@ -11,6 +11,11 @@
 #include <cstdint>
 
 namespace siqs_layout {
+
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
 
 constexpr std::uint32_t block_mask = siqs_block_size - 1;
 // The most blocks an interval has (see params.cpp).
