@@ -6,6 +6,8 @@
 #include "factor/command/cli.h"
 #include "support/harness.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -124,7 +126,9 @@ bool method_divisor(mpz_t divisor, divisor_finder find, const mpz_t m,
     method_outcome found;
     method_outcome_init(found);
     method_figures figures{};
-    bool split = find(found, m, params, call, figures) && found.found_count > 0;
+    bool split = find(found, m, params, call, figures);
+    // A method says it split the part exactly when it gives a divisor.
+    EXPECT_EQ(split, found.found_count > 0) << "its answer and its divisors disagree";
     if (split)
         mpz_set(divisor, found.found[0]);
     method_outcome_clear(found);

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -75,6 +77,25 @@ TEST(fermat, a_stop_ends_it)
     EXPECT_FALSE(method_divisor(d, fermat_find_divisor, m, fermat_params(1024), call));
     stop = false;
     EXPECT_TRUE(method_divisor(d, fermat_find_divisor, m, fermat_params(1024), call));
+}
+
+// A stop raised while the multipliers run ends them at the next look at the
+// flag: a hundred million of them on a 60-digit number near no small
+// ratio (PARI/GP) would take half a minute.
+TEST(fermat, a_stop_during_the_call_ends_it)
+{
+    // 340983958786144583280410717369 * 457325883047571611228815516291
+    big m(std::string("155940790056930336037017790805614902874589236180317416158379")), d;
+    std::atomic<bool> stop{false};
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        stop = true;
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(method_divisor(d, fermat_find_divisor, m, fermat_params(100000000),
+                                {1, &stop, 1, nullptr, {}}));
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // With the default's multipliers and every other method off, both shapes

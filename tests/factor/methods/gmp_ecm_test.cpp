@@ -49,4 +49,28 @@ TEST(gmp_ecm, a_stop_ends_a_stage_or_the_curves_under_way)
     }
 }
 
+// A run that finds every prime of the part at once gives back the part
+// itself, which splits nothing: 100003 * 100019 with B1 = 10^6, above
+// p - 1, p + 1 and every curve's order modulo either prime (at most
+// p + 1 + 2 sqrt p), so every run reaches both. A find of the part counts
+// as none.
+TEST(gmp_ecm, finding_the_whole_part_is_no_divisor)
+{
+    big m(std::string("10002200057")), d;
+    method_params curves = ecm_level_params(0);
+    curves.b1 = 1e6;
+    curves.curves = 3;
+    const struct {
+        const char *name;
+        divisor_finder find;
+        method_params params;
+    } rows[] = {
+        {"curves", ecm_find_divisor, curves},
+        {"p - 1", smooth_order_find_divisor, pm1_params(1e6)},
+        {"p + 1", smooth_order_find_divisor, pp1_params(1e6)},
+    };
+    for (const auto &row : rows)
+        EXPECT_FALSE(method_divisor(d, row.find, m, row.params)) << row.name << " gave " << d.str();
+}
+
 } // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -153,6 +154,27 @@ TEST(siqs_sieve, the_start_value_puts_the_threshold_at_128)
         double found = largest_g - row.threshold_bits * std::log2(double(fb.prime.back()) * row.large_mult) - unsieved;
         EXPECT_EQ(setup.start_value, 128 - std::lround(found)) << "M " << row.half;
     }
+}
+
+// One A's polynomials end before the first once the run has enough (done)
+// or the caller wants the stop, each flag alone, the other absent: a
+// threaded run passes only `done`, a run of one thread only `stop`.
+TEST(siqs_sieve, either_flag_alone_ends_an_a)
+{
+    quick_base base(quick[3], 300);
+    ASSERT_TRUE(base.built);
+    sieve_fixture sieve(base.fb, base.n.v, 16384, 30, false, 1.0, 1);
+    ASSERT_TRUE(sieve.chooser_ready);
+    std::vector<std::uint32_t> factors;
+    ASSERT_TRUE(siqs_choose_a(factors, sieve.chooser, base.fb));
+    const std::atomic<bool> set{true};
+    siqs_relation_batch batch;
+    siqs_sieve_a(batch, sieve.space, sieve.setup, factors, &set, nullptr);
+    EXPECT_EQ(batch.polynomials, 0u) << "done alone";
+    siqs_sieve_a(batch, sieve.space, sieve.setup, factors, nullptr, &set);
+    EXPECT_EQ(batch.polynomials, 0u) << "stop alone";
+    siqs_sieve_a(batch, sieve.space, sieve.setup, factors, nullptr, nullptr);
+    EXPECT_GT(batch.polynomials, 0u) << "neither";
 }
 
 } // namespace
