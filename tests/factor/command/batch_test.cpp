@@ -169,6 +169,10 @@ TEST(batch, workers_start_only_for_numbers_in_flight)
         {{"561", slow[0], "1105", slow[1], slow[0]}, 3},
         {{slow[0], "wait", slow[1], "wait", "561", slow[0]}, 1},
     };
+    // A runtime may start a thread of its own with the first thread made
+    // (ThreadSanitizer does): one made and joined here first keeps it out
+    // of the counts.
+    std::thread([] {}).join();
     for (const auto &c : cases) {
         std::size_t before = thread_count(), most = before, next = 0, printed = 0, numbers = 0;
         run_batch(
