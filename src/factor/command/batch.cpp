@@ -38,7 +38,7 @@ struct queue {
     bool sealed = false;    // the last words are said: nothing more is printed
 };
 
-// The job's verbose steps go to a stream in memory, then before its
+// The job's verbose steps go to a stream in memory, printed before its
 // messages.
 void run_keeping_steps(number_job &job, factor_worker &w, const job_settings &settings,
                        bool verbose)
@@ -57,13 +57,13 @@ void run_keeping_steps(number_job &job, factor_worker &w, const job_settings &se
     run_number_job(job, w, settings, view);
     progress_finish(view);
     std::fclose(stream);
-    job.err.insert(0, steps, size);
+    job.steps.assign(steps, size);
     std::free(steps);
 }
 
 // After a stop request no worker claims a job: the jobs at work end as far
 // as they got, and the ones never started are never printed.
-void work(queue &q, const job_settings &settings, bool verbose)
+void work(queue &q, const job_settings &settings, bool verbose, const job_finished &finished)
 {
     factor_worker w;
     factor_worker_init(w);
@@ -92,6 +92,8 @@ void work(queue &q, const job_settings &settings, bool verbose)
         cores_hold(settings.cores);
         run_keeping_steps(*job, w, settings, verbose);
         cores_release(settings.cores, 1);
+        if (finished && !job->interrupted)
+            finished(*job);
         {
             std::lock_guard<std::mutex> hold(q.lock);
             for (auto &s : q.slots)
@@ -108,7 +110,8 @@ void work(queue &q, const job_settings &settings, bool verbose)
 } // namespace
 
 void run_batch(unsigned threads, const job_settings &settings, bool verbose,
-               const token_source &next, const job_sink &print, const output_flush &flush)
+               const token_source &next, const job_sink &print, const output_flush &flush,
+               const job_finished &finished)
 {
     queue q;
     // Workers start as slots come that no free worker can take, up to
@@ -199,11 +202,14 @@ void run_batch(unsigned threads, const job_settings &settings, bool verbose,
     factor_worker_init(own);
     for (;;) {
         auto job = std::make_unique<number_job>();
-        if (!printing || !next(job->token, finish_all))
+        if (!printing || !next(*job, finish_all))
             break;
-        bool quick = token_is_quick(job->token);
-        if (quick)
+        bool quick = job->replayed || token_is_quick(job->token);
+        if (quick && !job->replayed) {
             run_keeping_steps(*job, own, settings, verbose);
+            if (finished)
+                finished(*job);
+        }
         bool start_worker = false;
         {
             std::lock_guard<std::mutex> hold(q.lock);
@@ -216,7 +222,8 @@ void run_batch(unsigned threads, const job_settings &settings, bool verbose,
             }
         }
         if (start_worker)
-            workers.emplace_back(work, std::ref(q), std::cref(settings), verbose);
+            workers.emplace_back(work, std::ref(q), std::cref(settings), verbose,
+                                 std::cref(finished));
         if (!quick)
             q.work_ready.notify_one();
         drain(in_flight);

@@ -9,13 +9,17 @@
 
 #include <functional>
 
-// Fills t with the next token; false at the end of the input. Before the
-// reading waits for input, before_wait is called.
-using token_source = std::function<bool(input_token &t, const wait_hook &before_wait)>;
+// Fills job with the next number (its token, or with job.replayed its
+// whole output); false at the end of the input. Before the reading waits
+// for input, before_wait is called.
+using token_source = std::function<bool(number_job &job, const wait_hook &before_wait)>;
 // Prints a finished job; false stops the batch (a write error).
 using job_sink = std::function<bool(const number_job &job)>;
 // Flushes what was printed; false stops the batch.
 using output_flush = std::function<bool()>;
+// Told of each job this run worked out to its end, as soon as it is, from
+// the thread that did it.
+using job_finished = std::function<void(const number_job &job)>;
 
 // With --verbose each job's steps are kept and printed with its result, so
 // that the transcript is in input order too. There is no progress line.
@@ -23,4 +27,5 @@ using output_flush = std::function<bool()>;
 // and every number in flight is finished and printed before the reading
 // waits for input.
 void run_batch(unsigned threads, const job_settings &settings, bool verbose,
-               const token_source &next, const job_sink &print, const output_flush &flush);
+               const token_source &next, const job_sink &print, const output_flush &flush,
+               const job_finished &finished = {});

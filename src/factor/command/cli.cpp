@@ -9,6 +9,8 @@
 #include "factor/command/number_job.h"
 #include "factor/verdicts/prime_proof.h"
 #include "factor/command/stop_signals.h"
+#include "factor/command/number_source.h"
+#include "factor/journal/journal_merge.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -95,7 +97,20 @@ struct command {
     bool verbose;
     int status;
     bool write_failed;
+    journal *kept;        // --journal's, or nullptr
+    bool journal_failed;  // its write error is said
 };
+
+// A journal that could not be written is said once, from the printer.
+void check_journal(command &c)
+{
+    if (c.kept == nullptr || c.journal_failed || !c.kept->write_failed)
+        return;
+    std::lock_guard<std::mutex> hold(c.kept->lock);
+    std::fprintf(c.io.err, "brovanten-factor: %s\n", c.kept->write_error.c_str());
+    c.journal_failed = true;
+    c.status = status_trouble;
+}
 
 // A write error is said once, as coreutils says it, and stops the run.
 bool check_output(command &c, bool flush)
@@ -117,9 +132,11 @@ bool check_output(command &c, bool flush)
 // in the buffer until the input would wait or a large number comes.
 bool print_job(command &c, const number_job &job)
 {
-    if (!job.err.empty()) {
+    check_journal(c);
+    if (!job.steps.empty() || !job.err.empty()) {
         if (!check_output(c, true))
             return false;
+        std::fputs(job.steps.c_str(), c.io.err);
         std::fputs(job.err.c_str(), c.io.err);
     }
     std::fwrite(job.out.data(), 1, job.out.size(), c.io.out);
@@ -147,7 +164,7 @@ int print_text(const factor_io &io, const char *text)
 
 // One worker: its steps and the progress line go out as they happen.
 void run_one_at_a_time(command &c, const job_settings &settings, const token_source &next,
-                       double progress_after)
+                       const job_finished &finished, double progress_after)
 {
     factor_worker w;
     factor_worker_init(w);
@@ -171,7 +188,11 @@ void run_one_at_a_time(command &c, const job_settings &settings, const token_sou
         }
     });
     wait_hook flush = [&] { check_output(c, true); };
-    while (!c.write_failed && next(job.token, flush)) {
+    while (!c.write_failed && next(job, flush)) {
+        if (job.replayed) {
+            print_job(c, job);
+            continue;
+        }
         // A large number may take long: the lines before it go out first.
         if (!token_is_quick(job.token)) {
             if (!registered)
@@ -187,6 +208,8 @@ void run_one_at_a_time(command &c, const job_settings &settings, const token_sou
         run_number_job(job, w, settings, view);
         std::lock_guard<std::mutex> hold(output);
         at_work = false;
+        if (!job.interrupted)
+            finished(job);
         print_job(c, job);
         if (job.interrupted)
             break;
@@ -196,6 +219,15 @@ void run_one_at_a_time(command &c, const job_settings &settings, const token_sou
     if (registered)
         stop_unregister(&w.stop);
     factor_worker_clear(w);
+}
+
+// What a journal's output depends on besides its input and seed.
+std::string input_options_text(const factor_options &o)
+{
+    return "json=" + std::to_string(o.json) + " kind=" + std::to_string(o.kind) +
+           " bases=" + std::to_string(o.kind_bases) + " effort=" + std::to_string(o.effort) +
+           " prove=" + std::to_string(o.prove) + " trial=" + std::to_string(o.trial) +
+           " shard=" + std::to_string(o.shard_index) + "/" + std::to_string(o.shard_count);
 }
 
 } // namespace
@@ -216,7 +248,25 @@ int factor_main(int argc, char **argv, const factor_io &io, unsigned long defaul
         break;
     }
 
-    command c{io, options.verbose, status_complete, false};
+    if (options.merge) {
+        std::vector<std::string> journals(argv + options.first_number, argv + argc);
+        return journal_merge(journals, io.out, io.err);
+    }
+
+    journal kept;
+    if (options.journal != nullptr) {
+        journal_header header{options.seed, input_options_text(options),
+                              {options.shard_index, options.shard_count}};
+        std::string message;
+        if (!journal_open(kept, options.journal, journal_open_mode::run, header,
+                          options.seed_given, message)) {
+            std::fprintf(io.err, "brovanten-factor: %s\n", message.c_str());
+            return status_trouble;
+        }
+        options.seed = header.seed;
+    }
+    command c{io, options.verbose, status_complete, false,
+              options.journal != nullptr ? &kept : nullptr, false};
     unsigned threads = options.threads;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
@@ -227,30 +277,46 @@ int factor_main(int argc, char **argv, const factor_io &io, unsigned long defaul
                           options.prove ? prove_prime : nullptr, options.trial};
     if (options.verbose)
         std::fprintf(io.err, "brovanten-factor: seed %lu\n", options.seed);
-    int next_argument = options.first_number;
+    if (options.verbose && c.kept != nullptr)
+        std::fprintf(io.err, "brovanten-factor: journal '%s' holds %llu numbers done\n",
+                     options.journal, static_cast<unsigned long long>(kept.records));
+    number_source source{argc, argv, options.first_number, options.first_number == argc,
+                         io.in, c.kept, {options.shard_index, options.shard_count},
+                         0, journal_hash_start, {}};
     // No token is taken once a signal asked to stop: one cut short by it is
     // dropped too.
-    token_source next = [&](input_token &t, const wait_hook &before_wait) {
-        bool got = false;
-        if (options.first_number == argc) {
-            // A signal while the read waits ends the command at once.
-            got = next_token(t, io.in, {before_wait, stop_wait_begins, stop_wait_ends});
-        } else if (next_argument < argc) {
-            token_from_argument(t, argv[next_argument++]);
-            got = true;
-        }
-        return got && !stop_requested();
+    token_source next = [&](number_job &job, const wait_hook &before_wait) {
+        return next_number(source, job, before_wait) && !stop_requested();
+    };
+    job_finished finished = [&](const number_job &job) {
+        if (c.kept != nullptr)
+            journal_add(kept, {job.position, job.input_check, job.status, job.out, job.err},
+                        !token_is_quick(job.token));
     };
 
     stop_signals_install();
     if (threads > 1) {
         run_batch(threads, settings, options.verbose, next,
                   [&](const number_job &job) { return print_job(c, job); },
-                  [&] { return check_output(c, true); });
+                  [&] { return check_output(c, true); }, finished);
     } else {
-        run_one_at_a_time(c, settings, next, io.progress_after);
+        run_one_at_a_time(c, settings, next, finished, io.progress_after);
     }
     check_output(c, true);
+    bool whole = !stop_requested() && !c.write_failed && source.mismatch.empty();
+    if (whole && !number_source_ends_as_journal(source))
+        whole = false;
+    if (!source.mismatch.empty()) {
+        std::fprintf(io.err, "brovanten-factor: %s\n", source.mismatch.c_str());
+        c.status = status_trouble;
+    }
+    if (c.kept != nullptr) {
+        // The whole input done: the journal says so, and a merge takes it.
+        if (whole)
+            journal_end(kept, source.position, source.input_check);
+        journal_close(kept);
+        check_journal(c);
+    }
     stop_signals_remove();
     return c.status;
 }

@@ -121,6 +121,7 @@ void run_number_job(number_job &job, factor_worker &w, const job_settings &setti
                     progress_view &view)
 {
     job.out.clear();
+    job.steps.clear();
     job.err.clear();
     job.status = 0;
     job.interrupted = false;

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <gmp.h>
 #include <string>
@@ -31,8 +32,12 @@ struct job_settings {
 
 struct number_job {
     input_token token;
-    std::string out;  // for standard output
-    std::string err;  // for standard error
+    std::uint64_t position;    // of the token in the input, from 0
+    std::uint64_t input_check; // of the input up to the token (journal_file.h)
+    bool replayed;             // taken from a journal, not worked out
+    std::string out;   // for standard output
+    std::string steps; // -v's steps, when kept to print in input order
+    std::string err;   // messages for standard error, after the steps
     int status;       // 0, 1 (a part left composite or untested) or 2 (no number)
     bool interrupted; // a stop request ended its work before the end
     std::chrono::steady_clock::time_point started;

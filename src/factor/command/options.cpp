@@ -13,7 +13,7 @@
 namespace {
 
 enum { version_option = 256, kind_option, bases_option, json_option, effort_option,
-       prove_option, trial_option };
+       prove_option, trial_option, journal_option, shard_option, merge_option };
 
 const option long_options[] = {
     {"seed", required_argument, nullptr, 's'},
@@ -27,6 +27,9 @@ const option long_options[] = {
     {"effort", required_argument, nullptr, effort_option},
     {"prove", no_argument, nullptr, prove_option},
     {"trial", required_argument, nullptr, trial_option},
+    {"journal", required_argument, nullptr, journal_option},
+    {"shard", required_argument, nullptr, shard_option},
+    {"merge", no_argument, nullptr, merge_option},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -96,6 +99,25 @@ std::string missing_value(const char *argument, int letter)
     return std::string("option requires an argument -- '") + static_cast<char>(letter) + "'";
 }
 
+// "K/M" with 0 <= K < M <= max_shards.
+bool parse_shard(const char *text, unsigned long &index, unsigned long &count)
+{
+    const char *slash = std::strchr(text, '/');
+    if (slash == nullptr)
+        return false;
+    std::string first(text, slash);
+    return parse_decimal(first.c_str(), index) && parse_decimal(slash + 1, count) &&
+           count >= 1 && count <= max_shards && index < count;
+}
+
+// --merge reads journals, which carry their numbers' output: an option
+// that would change the output has nothing to change.
+bool merge_alone(const factor_options &o)
+{
+    return !o.seed_given && !o.json && !o.kind && o.threads == 1 && o.effort == default_effort &&
+           !o.prove && o.trial == 0 && o.journal == nullptr && o.shard_count == 1;
+}
+
 } // namespace
 
 options_verdict parse_factor_options(factor_options &options, int argc, char **argv,
@@ -109,6 +131,11 @@ options_verdict parse_factor_options(factor_options &options, int argc, char **a
     options.effort = default_effort;
     options.prove = false;
     options.trial = 0;
+    options.seed_given = false;
+    options.journal = nullptr;
+    options.shard_index = 0;
+    options.shard_count = 1;
+    options.merge = false;
     // getopt keeps its place in globals: 0 starts afresh, so that every call
     // parses its own argv. Its own messages are off; ours go where the
     // caller's standard error is.
@@ -126,12 +153,17 @@ options_verdict parse_factor_options(factor_options &options, int argc, char **a
                 message = "--trial cannot be used with --kind or --bases";
                 return options_verdict::error;
             }
+            if (options.merge && !merge_alone(options)) {
+                message = "--merge takes no other option but --verbose";
+                return options_verdict::error;
+            }
             return options_verdict::run;
         case 's':
             if (!parse_decimal(optarg, options.seed)) {
                 message = std::string("invalid seed '") + optarg + "'";
                 return options_verdict::error;
             }
+            options.seed_given = true;
             break;
         case 'j': {
             unsigned long threads = 0;
@@ -186,6 +218,23 @@ options_verdict parse_factor_options(factor_options &options, int argc, char **a
                           std::to_string(max_trial_bound) + ")";
                 return options_verdict::error;
             }
+            break;
+        case journal_option:
+            if (*optarg == '\0') {
+                message = "invalid journal ''";
+                return options_verdict::error;
+            }
+            options.journal = optarg;
+            break;
+        case shard_option:
+            if (!parse_shard(optarg, options.shard_index, options.shard_count)) {
+                message = std::string("invalid share '") + optarg + "' (K/M, 0 <= K < M <= " +
+                          std::to_string(max_shards) + ")";
+                return options_verdict::error;
+            }
+            break;
+        case merge_option:
+            options.merge = true;
             break;
         case ':':
             message = missing_value(argv[optind - 1], optopt);

@@ -10,6 +10,7 @@
 
 struct factor_options {
     unsigned long seed;
+    bool seed_given;
     bool verbose;
     bool json;               // JSON Lines instead of factor lines
     bool kind;               // a line on what kind of number each N is
@@ -18,6 +19,10 @@ struct factor_options {
     int effort;              // --effort's digit level (default_effort unless given)
     bool prove;              // every printed prime proven
     unsigned long trial;     // --trial: trial division by the primes below this only; 0: off
+    const char *journal;     // --journal: the file of finished numbers; nullptr: none
+    unsigned long shard_index; // --shard=K/M: the numbers at positions K modulo M
+    unsigned long shard_count;
+    bool merge;              // the arguments are journals to merge
     int first_number;        // argv[first_number .. argc) are the numbers
 };
 
@@ -34,6 +39,9 @@ inline constexpr unsigned long max_effort = 60;
 // division takes hours on any number that needs it that far.
 inline constexpr unsigned long min_trial_bound = 2;
 inline constexpr unsigned long max_trial_bound = 1ul << 32;
+
+// The most shares --shard takes.
+inline constexpr unsigned long max_shards = 1000000;
 
 enum class options_verdict { run, help, version, error };
 

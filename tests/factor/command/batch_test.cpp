@@ -118,14 +118,15 @@ TEST(batch, verbose_steps_come_before_the_messages_of_their_number)
         std::vector<std::string> errs;
         run_batch(
             threads, settings, true,
-            [&](input_token &t, const wait_hook &) {
+            [&](number_job &job, const wait_hook &) {
                 if (next == tokens.size())
                     return false;
-                token_from_argument(t, tokens[next++].c_str());
+                token_from_argument(job.token, tokens[next++].c_str());
+                job.replayed = false;
                 return true;
             },
             [&](const number_job &job) {
-                errs.push_back(job.err);
+                errs.push_back(job.steps + job.err);
                 return true;
             },
             [] { return true; });
@@ -177,7 +178,7 @@ TEST(batch, workers_start_only_for_numbers_in_flight)
         std::size_t before = thread_count(), most = before, next = 0, printed = 0, numbers = 0;
         run_batch(
             1024, settings, false,
-            [&](input_token &t, const wait_hook &before_wait) {
+            [&](number_job &job, const wait_hook &before_wait) {
                 for (; next < c.tokens.size() && c.tokens[next] == "wait"; ++next) {
                     before_wait();
                     // Long enough that the free worker is asleep on the
@@ -186,7 +187,8 @@ TEST(batch, workers_start_only_for_numbers_in_flight)
                 }
                 if (next == c.tokens.size())
                     return false;
-                token_from_argument(t, c.tokens[next++].c_str());
+                token_from_argument(job.token, c.tokens[next++].c_str());
+                job.replayed = false;
                 ++numbers;
                 return true;
             },

@@ -1,0 +1,436 @@
+// SPDX-License-Identifier: BSD-2-Clause
+#include "factor/journal/journal_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *first_line = "brovanten-factor journal 1\n";
+// A group of records is written once it holds this many bytes or is this old.
+constexpr std::size_t group_bytes = 64 * 1024;
+constexpr std::int64_t group_ms = 10;
+// No record line is longer: two letters, six numbers of at most 20 digits.
+constexpr std::size_t longest_line = 160;
+
+std::int64_t now_ms()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string hex(std::uint64_t v)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, v);
+    return text;
+}
+
+bool write_all(int fd, const char *bytes, std::size_t size, std::string &error)
+{
+    while (size > 0) {
+        ssize_t wrote = ::write(fd, bytes, size);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            error = std::strerror(wrote < 0 ? errno : EIO);
+            return false;
+        }
+        bytes += wrote;
+        size -= static_cast<std::size_t>(wrote);
+    }
+    return true;
+}
+
+// Reads the file from an offset on, in large pieces.
+struct file_reader {
+    int fd;
+    std::uint64_t offset; // of the next byte to hand out
+    std::string buffer;
+    std::size_t used = 0;
+
+    bool fill()
+    {
+        if (used < buffer.size())
+            return true;
+        buffer.resize(1 << 20);
+        ssize_t got;
+        do
+            got = ::pread(fd, &buffer[0], buffer.size(), static_cast<off_t>(offset));
+        while (got < 0 && errno == EINTR);
+        buffer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        used = 0;
+        return got > 0;
+    }
+    // The next line with its '\n'; false at the end of the file before one.
+    bool line(std::string &text)
+    {
+        text.clear();
+        while (fill()) {
+            char c = buffer[used++];
+            ++offset;
+            text += c;
+            if (c == '\n')
+                return true;
+            if (text.size() > longest_line)
+                return false;
+        }
+        return false;
+    }
+    bool bytes(std::string &text, std::uint64_t size)
+    {
+        text.clear();
+        while (text.size() < size && fill()) {
+            std::size_t take = static_cast<std::size_t>(
+                std::min<std::uint64_t>(size - text.size(), buffer.size() - used));
+            text.append(buffer, used, take);
+            used += take;
+            offset += take;
+        }
+        return text.size() == size;
+    }
+};
+
+bool parse_u64(const char *&p, std::uint64_t &v, int base)
+{
+    if (*p != ' ')
+        return false;
+    ++p;
+    if (!(*p >= '0' && *p <= '9') && !(base == 16 && *p >= 'a' && *p <= 'f'))
+        return false;
+    char *end = nullptr;
+    errno = 0;
+    v = std::strtoull(p, &end, base);
+    if (errno != 0)
+        return false;
+    p = end;
+    return true;
+}
+
+// "R position check status out err" and its sum, without the sum.
+std::string record_line_head(const journal_record &r)
+{
+    return "R " + std::to_string(r.position) + " " + hex(r.input_check) + " " +
+           std::to_string(r.status) + " " + std::to_string(r.out.size()) + " " +
+           std::to_string(r.err.size());
+}
+
+std::uint64_t record_sum(const std::string &head, const std::string &out, const std::string &err)
+{
+    std::uint64_t h = journal_hash(journal_hash_start, head.data(), head.size());
+    h = journal_hash(h, out.data(), out.size());
+    return journal_hash(h, err.data(), err.size());
+}
+
+std::string end_line_head(std::uint64_t count, std::uint64_t check)
+{
+    return "E " + std::to_string(count) + " " + hex(check);
+}
+
+enum class read_verdict { whole, torn, damaged };
+
+// Reads one record or end line at r's offset into j.
+read_verdict read_one(journal &j, file_reader &r, std::uint64_t file_size)
+{
+    std::uint64_t start = r.offset;
+    std::string line;
+    if (!r.line(line))
+        return r.offset >= file_size ? read_verdict::torn : read_verdict::damaged;
+    line.pop_back();
+    const char *p = line.c_str() + 1;
+    std::uint64_t fields[6] = {};
+    if (line[0] == 'R') {
+        journal_record rec;
+        bool parsed = parse_u64(p, fields[0], 10) && parse_u64(p, fields[1], 16) &&
+                      parse_u64(p, fields[2], 10) && parse_u64(p, fields[3], 10) &&
+                      parse_u64(p, fields[4], 10);
+        std::string head = line.substr(0, static_cast<std::size_t>(p - line.c_str()));
+        parsed = parsed && parse_u64(p, fields[5], 16) && *p == '\0' && fields[2] <= 2;
+        if (!parsed)
+            return read_verdict::damaged;
+        // Only the last record can be cut short.
+        if (fields[3] + fields[4] > file_size - r.offset)
+            return read_verdict::torn;
+        if (!r.bytes(rec.out, fields[3]) || !r.bytes(rec.err, fields[4]) ||
+            record_sum(head, rec.out, rec.err) != fields[5])
+            return r.offset >= file_size ? read_verdict::torn : read_verdict::damaged;
+        const journal_shard &s = j.header.shard;
+        if (fields[0] % s.count != s.index)
+            return read_verdict::damaged;
+        std::uint64_t slot = fields[0] / s.count;
+        if (slot >= j.record_at.size())
+            j.record_at.resize(slot + 1, 0);
+        if (j.record_at[slot] == 0)
+            ++j.records;
+        j.record_at[slot] = start + 1;
+        return read_verdict::whole;
+    }
+    if (line[0] == 'E') {
+        bool parsed = parse_u64(p, fields[0], 10) && parse_u64(p, fields[1], 16);
+        std::string head = line.substr(0, static_cast<std::size_t>(p - line.c_str()));
+        if (!parsed || !parse_u64(p, fields[2], 16) || *p != '\0' ||
+            journal_hash(journal_hash_start, head.data(), head.size()) != fields[2])
+            return r.offset >= file_size ? read_verdict::torn : read_verdict::damaged;
+        j.ended = true;
+        j.end_count = fields[0];
+        j.end_check = fields[1];
+        return read_verdict::whole;
+    }
+    return read_verdict::damaged;
+}
+
+// The header's lines as they are read back: false when they are not a
+// journal's.
+bool read_header(journal_header &h, file_reader &r)
+{
+    std::string line;
+    if (!r.line(line) || line != first_line)
+        return false;
+    const char *p;
+    std::uint64_t seed = 0;
+    if (!r.line(line) || line.compare(0, 4, "seed") != 0)
+        return false;
+    line.pop_back();
+    p = line.c_str() + 4;
+    if (!parse_u64(p, seed, 10) || *p != '\0')
+        return false;
+    h.seed = static_cast<unsigned long>(seed);
+    if (!r.line(line) || line.compare(0, 8, "options ") != 0)
+        return false;
+    line.pop_back();
+    h.options = line.substr(8);
+    std::size_t shard = h.options.rfind(" shard=");
+    if (shard == std::string::npos ||
+        std::sscanf(h.options.c_str() + shard, " shard=%" SCNu64 "/%" SCNu64, &h.shard.index,
+                    &h.shard.count) != 2 ||
+        h.shard.count == 0 || h.shard.index >= h.shard.count)
+        return false;
+    return true;
+}
+
+} // namespace
+
+std::uint64_t journal_hash(std::uint64_t h, const char *bytes, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= static_cast<unsigned char>(bytes[i]);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::uint64_t journal_input_check(std::uint64_t previous, const std::string &token_bytes,
+                                  std::size_t token_length)
+{
+    // The length tells apart tokens cut at the size limit; the blank ends
+    // the token, so "12" "3" differs from "1" "23".
+    std::string length = std::to_string(token_length) + " ";
+    std::uint64_t h = journal_hash(previous, length.data(), length.size());
+    h = journal_hash(h, token_bytes.data(), token_bytes.size());
+    return journal_hash(h, " ", 1);
+}
+
+std::string journal_header_text(const journal_header &header)
+{
+    return std::string(first_line) + "seed " + std::to_string(header.seed) + "\noptions " +
+           header.options + "\n";
+}
+
+std::string journal_record_text(const journal_record &record)
+{
+    std::string head = record_line_head(record);
+    return head + " " + hex(record_sum(head, record.out, record.err)) + "\n" + record.out +
+           record.err;
+}
+
+bool journal_open(journal &j, const char *path, journal_open_mode mode, journal_header &header,
+                  bool seed_given, std::string &message)
+{
+    j.path = path;
+    bool run = mode == journal_open_mode::run;
+    const std::string quoted = "journal '" + j.path + "'";
+    j.fd = ::open(path, run ? O_RDWR | O_CREAT | O_CLOEXEC : O_RDONLY | O_CLOEXEC, 0644);
+    if (j.fd < 0) {
+        message = quoted + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(j.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        message = quoted + " is not a regular file";
+        journal_close(j);
+        return false;
+    }
+    if (::flock(j.fd, (run ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+        message = quoted + " is in use by another run";
+        journal_close(j);
+        return false;
+    }
+    ::fstat(j.fd, &st);
+    std::uint64_t file_size = static_cast<std::uint64_t>(st.st_size);
+    // An empty file, or one whose header was cut by a kill before any
+    // record, gets this run's header.
+    if (run && file_size < longest_line * 4) {
+        std::string start(static_cast<std::size_t>(file_size), '\0');
+        ssize_t got = ::pread(j.fd, &start[0], start.size(), 0);
+        std::string first = first_line;
+        bool ours = start.compare(0, first.size(), first) == 0 ||
+                    first.compare(0, start.size(), start) == 0;
+        std::size_t lines = static_cast<std::size_t>(std::count(start.begin(), start.end(), '\n'));
+        if (got == static_cast<ssize_t>(file_size) && ours && lines < 3) {
+            std::string text = journal_header_text(header);
+            if (::ftruncate(j.fd, 0) != 0 || !write_all(j.fd, text.data(), text.size(), message)) {
+                message = quoted + ": " + (message.empty() ? std::strerror(errno) : message);
+                journal_close(j);
+                return false;
+            }
+            file_size = text.size();
+        }
+    }
+    file_reader r{j.fd, 0, {}};
+    if (!read_header(j.header, r)) {
+        message = "'" + j.path + "' is not a journal of brovanten-factor";
+        journal_close(j);
+        return false;
+    }
+    if (run) {
+        if (seed_given && j.header.seed != header.seed) {
+            message = quoted + " was written with seed " + std::to_string(j.header.seed) +
+                      ", not " + std::to_string(header.seed);
+            journal_close(j);
+            return false;
+        }
+        if (j.header.options != header.options) {
+            message = quoted + " was written with other options (" + j.header.options +
+                      "; this run: " + header.options + ")";
+            journal_close(j);
+            return false;
+        }
+    }
+    header = j.header;
+    for (;;) {
+        std::uint64_t start = r.offset;
+        if (start >= file_size)
+            break;
+        read_verdict v = read_one(j, r, file_size);
+        if (v == read_verdict::whole)
+            continue;
+        if (v == read_verdict::damaged || !run) {
+            message = quoted + (v == read_verdict::damaged ? " is damaged at byte "
+                                                           : " ends in a cut record at byte ") +
+                      std::to_string(start);
+            journal_close(j);
+            return false;
+        }
+        // A record cut by a kill: it is done again.
+        if (::ftruncate(j.fd, static_cast<off_t>(start)) != 0) {
+            message = quoted + ": " + std::strerror(errno);
+            journal_close(j);
+            return false;
+        }
+        file_size = start;
+        break;
+    }
+    j.size = file_size;
+    if (run && ::lseek(j.fd, 0, SEEK_END) < 0) {
+        message = quoted + ": " + std::strerror(errno);
+        journal_close(j);
+        return false;
+    }
+    return true;
+}
+
+void journal_close(journal &j)
+{
+    if (j.fd >= 0) {
+        journal_flush(j);
+        ::close(j.fd);
+    }
+    j.fd = -1;
+}
+
+bool journal_find(journal &j, std::uint64_t position, journal_record &record)
+{
+    const journal_shard &s = j.header.shard;
+    if (position % s.count != s.index)
+        return false;
+    std::uint64_t slot = position / s.count;
+    if (slot >= j.record_at.size() || j.record_at[slot] == 0)
+        return false;
+    file_reader r{j.fd, j.record_at[slot] - 1, {}};
+    std::string line;
+    if (!r.line(line))
+        return false;
+    const char *p = line.c_str() + 1;
+    std::uint64_t f[5] = {};
+    if (!parse_u64(p, f[0], 10) || !parse_u64(p, f[1], 16) || !parse_u64(p, f[2], 10) ||
+        !parse_u64(p, f[3], 10) || !parse_u64(p, f[4], 10))
+        return false;
+    record.position = f[0];
+    record.input_check = f[1];
+    record.status = static_cast<int>(f[2]);
+    return r.bytes(record.out, f[3]) && r.bytes(record.err, f[4]);
+}
+
+namespace {
+
+// Under j.lock.
+bool write_pending(journal &j)
+{
+    if (j.pending.empty() || j.write_failed)
+        return !j.write_failed;
+    std::string error;
+    if (!write_all(j.fd, j.pending.data(), j.pending.size(), error)) {
+        j.write_failed = true;
+        j.write_error = "journal '" + j.path + "': write error: " + error;
+        return false;
+    }
+    j.size += j.pending.size();
+    j.pending.clear();
+    j.pending_since_ms = -1;
+    return true;
+}
+
+} // namespace
+
+bool journal_add(journal &j, const journal_record &record, bool slow)
+{
+    std::lock_guard<std::mutex> hold(j.lock);
+    j.pending += journal_record_text(record);
+    std::int64_t now = now_ms();
+    if (j.pending_since_ms < 0)
+        j.pending_since_ms = now;
+    if (slow || j.pending.size() >= group_bytes || now - j.pending_since_ms >= group_ms)
+        return write_pending(j);
+    return !j.write_failed;
+}
+
+bool journal_flush(journal &j)
+{
+    std::lock_guard<std::mutex> hold(j.lock);
+    return write_pending(j);
+}
+
+bool journal_end(journal &j, std::uint64_t count, std::uint64_t input_check)
+{
+    std::lock_guard<std::mutex> hold(j.lock);
+    if (j.ended)
+        return write_pending(j);
+    std::string head = end_line_head(count, input_check);
+    j.pending += head + " " + hex(journal_hash(journal_hash_start, head.data(), head.size())) + "\n";
+    if (!write_pending(j))
+        return false;
+    j.ended = true;
+    j.end_count = count;
+    j.end_check = input_check;
+    // The journal of a whole input is kept against a crash of the machine too.
+    ::fdatasync(j.fd);
+    return true;
+}
