@@ -70,6 +70,13 @@ std::string usage_text()
            "                     are a proof; above, Pocklington's test or APR-CL,\n"
            "                     seconds at 1000 bits, over a minute at 3000); one that\n"
            "                     fails is shown in brackets\n"
+           "      --journal=J    keep each finished number's output in the file J; a\n"
+           "                     rerun with the same input and J prints the whole\n"
+           "                     output, working out only the numbers J lacks\n"
+           "      --shard=K/M    take only the numbers at positions K modulo M (0 <= K\n"
+           "                     < M), so that M runs share one input\n"
+           "      --merge        the arguments are the journals of the M shares of one\n"
+           "                     input: print their output in input order\n"
            "  -j, --threads=N    factor N numbers at a time (default 1; 0: every core);\n"
            "                     the output stays in input order; spare threads help\n"
            "                     with numbers of " +
@@ -146,6 +153,15 @@ bool print_job(command &c, const number_job &job)
     return true;
 }
 
+// Before a wait (for input, or for a number that takes long), the lines so
+// far go out, and the journal's records with them.
+bool flush_all(command &c)
+{
+    if (c.kept != nullptr)
+        journal_flush(*c.kept);
+    return check_output(c, true);
+}
+
 int usage_error(const factor_io &io, const std::string &message)
 {
     std::fprintf(io.err, "brovanten-factor: %s\nTry 'brovanten-factor --help' for more information.\n",
@@ -187,7 +203,7 @@ void run_one_at_a_time(command &c, const job_settings &settings, const token_sou
             check_output(c, true);
         }
     });
-    wait_hook flush = [&] { check_output(c, true); };
+    wait_hook flush = [&] { flush_all(c); };
     while (!c.write_failed && next(job, flush)) {
         if (job.replayed) {
             print_job(c, job);
@@ -198,7 +214,7 @@ void run_one_at_a_time(command &c, const job_settings &settings, const token_sou
             if (!registered)
                 stop_register(&w.stop);
             registered = true;
-            if (!check_output(c, true))
+            if (!flush_all(c))
                 break;
         }
         {
@@ -298,7 +314,7 @@ int factor_main(int argc, char **argv, const factor_io &io, unsigned long defaul
     if (threads > 1) {
         run_batch(threads, settings, options.verbose, next,
                   [&](const number_job &job) { return print_job(c, job); },
-                  [&] { return check_output(c, true); }, finished);
+                  [&] { return flush_all(c); }, finished);
     } else {
         run_one_at_a_time(c, settings, next, finished, io.progress_after);
     }

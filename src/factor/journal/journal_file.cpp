@@ -347,6 +347,11 @@ bool journal_open(journal &j, const char *path, journal_open_mode mode, journal_
     return true;
 }
 
+journal::~journal()
+{
+    journal_close(*this);
+}
+
 void journal_close(journal &j)
 {
     if (j.fd >= 0) {

@@ -71,6 +71,11 @@ struct journal {
     std::int64_t pending_since_ms = -1;
     bool write_failed = false;
     std::string write_error;
+
+    journal() = default;
+    ~journal(); // closes it, written out
+    journal(const journal &) = delete;
+    journal &operator=(const journal &) = delete;
 };
 
 enum class journal_open_mode { run, read };
