@@ -38,32 +38,10 @@ struct queue {
     bool sealed = false;    // the last words are said: nothing more is printed
 };
 
-// The job's verbose steps go to a stream in memory, printed before its
-// messages.
-void run_keeping_steps(number_job &job, factor_worker &w, const job_settings &settings,
-                       bool verbose)
-{
-    progress_view view;
-    if (!verbose) {
-        progress_start(view, nullptr, false, false);
-        run_number_job(job, w, settings, view);
-        progress_finish(view);
-        return;
-    }
-    char *steps = nullptr;
-    std::size_t size = 0;
-    std::FILE *stream = open_memstream(&steps, &size);
-    progress_start(view, stream, verbose, false);
-    run_number_job(job, w, settings, view);
-    progress_finish(view);
-    std::fclose(stream);
-    job.steps.assign(steps, size);
-    std::free(steps);
-}
-
 // After a stop request no worker claims a job: the jobs at work end as far
 // as they got, and the ones never started are never printed.
-void work(queue &q, const job_settings &settings, bool verbose, const job_finished &finished)
+void work(queue &q, const job_settings &settings, bool verbose, const job_finished &finished,
+          const job_runner &elsewhere, unsigned index)
 {
     factor_worker w;
     factor_worker_init(w);
@@ -90,7 +68,8 @@ void work(queue &q, const job_settings &settings, bool verbose, const job_finish
         }
         // A busy worker holds one core; the rest are spare for helpers.
         cores_hold(settings.cores);
-        run_keeping_steps(*job, w, settings, verbose);
+        if (!elsewhere || !elsewhere(*job, index))
+            run_job_keeping_steps(*job, w, settings, verbose);
         cores_release(settings.cores, 1);
         if (finished && !job->interrupted)
             finished(*job);
@@ -109,9 +88,30 @@ void work(queue &q, const job_settings &settings, bool verbose, const job_finish
 
 } // namespace
 
+void run_job_keeping_steps(number_job &job, factor_worker &w, const job_settings &settings,
+                       bool verbose)
+{
+    progress_view view;
+    if (!verbose) {
+        progress_start(view, nullptr, false, false);
+        run_number_job(job, w, settings, view);
+        progress_finish(view);
+        return;
+    }
+    char *steps = nullptr;
+    std::size_t size = 0;
+    std::FILE *stream = open_memstream(&steps, &size);
+    progress_start(view, stream, verbose, false);
+    run_number_job(job, w, settings, view);
+    progress_finish(view);
+    std::fclose(stream);
+    job.steps.assign(steps, size);
+    std::free(steps);
+}
+
 void run_batch(unsigned threads, const job_settings &settings, bool verbose,
                const token_source &next, const job_sink &print, const output_flush &flush,
-               const job_finished &finished)
+               const job_finished &finished, const job_runner &elsewhere)
 {
     queue q;
     // Workers start as slots come that no free worker can take, up to
@@ -206,7 +206,7 @@ void run_batch(unsigned threads, const job_settings &settings, bool verbose,
             break;
         bool quick = job->replayed || token_is_quick(job->token);
         if (quick && !job->replayed) {
-            run_keeping_steps(*job, own, settings, verbose);
+            run_job_keeping_steps(*job, own, settings, verbose);
             if (finished)
                 finished(*job);
         }
@@ -223,7 +223,8 @@ void run_batch(unsigned threads, const job_settings &settings, bool verbose,
         }
         if (start_worker)
             workers.emplace_back(work, std::ref(q), std::cref(settings), verbose,
-                                 std::cref(finished));
+                                 std::cref(finished), std::cref(elsewhere),
+                                 static_cast<unsigned>(workers.size()));
         if (!quick)
             q.work_ready.notify_one();
         drain(in_flight);

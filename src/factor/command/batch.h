@@ -20,6 +20,13 @@ using output_flush = std::function<bool()>;
 // Told of each job this run worked out to its end, as soon as it is, from
 // the thread that did it.
 using job_finished = std::function<void(const number_job &job)>;
+// Runs a job in another process for worker `worker` (0 to threads - 1),
+// blocking; false when it could not, and the worker runs it itself.
+using job_runner = std::function<bool(number_job &job, unsigned worker)>;
+
+// Runs a job with its -v steps, when verbose, kept in job.steps.
+void run_job_keeping_steps(number_job &job, factor_worker &w, const job_settings &settings,
+                           bool verbose);
 
 // With --verbose each job's steps are kept and printed with its result, so
 // that the transcript is in input order too. There is no progress line.
@@ -28,4 +35,4 @@ using job_finished = std::function<void(const number_job &job)>;
 // waits for input.
 void run_batch(unsigned threads, const job_settings &settings, bool verbose,
                const token_source &next, const job_sink &print, const output_flush &flush,
-               const job_finished &finished = {});
+               const job_finished &finished = {}, const job_runner &elsewhere = {});

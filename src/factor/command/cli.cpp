@@ -248,7 +248,19 @@ std::string input_options_text(const factor_options &o)
 
 } // namespace
 
-int factor_main(int argc, char **argv, const factor_io &io, unsigned long default_seed)
+job_settings factor_job_settings(const factor_options &options, spare_cores &cores)
+{
+    unsigned threads = options.threads;
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    spare_cores_set(cores, static_cast<int>(threads));
+    return {options.seed,  options.json, options.kind, options.kind_bases,
+            threads,       &cores,       budget_for_effort(options.effort),
+            options.prove ? prove_prime : nullptr, options.trial};
+}
+
+int factor_main(int argc, char **argv, const factor_io &io, unsigned long default_seed,
+                const factor_extension *extension)
 {
     factor_options options{};
     options.seed = default_seed;
@@ -283,14 +295,19 @@ int factor_main(int argc, char **argv, const factor_io &io, unsigned long defaul
     }
     command c{io, options.verbose, status_complete, false,
               options.journal != nullptr ? &kept : nullptr, false};
-    unsigned threads = options.threads;
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
     spare_cores cores;
-    spare_cores_set(cores, static_cast<int>(threads));
-    job_settings settings{options.seed,  options.json, options.kind, options.kind_bases,
-                          threads,       &cores,       budget_for_effort(options.effort),
-                          options.prove ? prove_prime : nullptr, options.trial};
+    job_settings settings = factor_job_settings(options, cores);
+    unsigned threads = settings.threads;
+    // Other processes: help on a lone number, or the numbers dealt out.
+    job_runner elsewhere;
+    if (extension != nullptr && options.first_number == argc - 1) {
+        settings.remote = extension->help;
+    } else if (extension != nullptr && extension->batch_workers > 0) {
+        threads = extension->batch_workers;
+        elsewhere = [&](number_job &job, unsigned worker) {
+            return extension->run_elsewhere(job, worker, settings);
+        };
+    }
     if (options.verbose)
         std::fprintf(io.err, "brovanten-factor: seed %lu\n", options.seed);
     if (options.verbose && c.kept != nullptr)
@@ -311,10 +328,10 @@ int factor_main(int argc, char **argv, const factor_io &io, unsigned long defaul
     };
 
     stop_signals_install();
-    if (threads > 1) {
+    if (threads > 1 || elsewhere) {
         run_batch(threads, settings, options.verbose, next,
                   [&](const number_job &job) { return print_job(c, job); },
-                  [&] { return flush_all(c); }, finished);
+                  [&] { return flush_all(c); }, finished, elsewhere);
     } else {
         run_one_at_a_time(c, settings, next, finished, io.progress_after);
     }

@@ -5,6 +5,9 @@
 // progress on standard error, and the exit status.
 #pragma once
 
+#include "factor/command/batch.h"
+#include "factor/methods/remote.h"
+
 #include <cstdio>
 
 struct factor_io {
@@ -24,4 +27,21 @@ inline constexpr int status_trouble = 2;  // bad input, a bad option or a write 
 // the command at once. SIGINT and SIGTERM are handled while it runs
 // (stop_signals.h): after one, it returns once the output is out, and the
 // caller ends the process by that signal with stop_signals_end().
-int factor_main(int argc, char **argv, const factor_io &io, unsigned long default_seed);
+int factor_main(int argc, char **argv, const factor_io &io, unsigned long default_seed,
+                const struct factor_extension *extension = nullptr);
+
+// What a run of several processes (the MPI program) adds: help from the
+// other processes on one number given as the only argument, and otherwise
+// the numbers dealt out to them whole.
+struct factor_extension {
+    const remote_help *help;
+    unsigned batch_workers; // 0: the numbers stay here
+    // Runs a job in another process for batch worker `worker`, with the
+    // run's settings; false when it could not.
+    std::function<bool(number_job &job, unsigned worker, const job_settings &settings)>
+        run_elsewhere;
+};
+
+// The settings of a run from its options, as factor_main makes them; cores
+// must outlive the settings.
+job_settings factor_job_settings(const struct factor_options &options, spare_cores &cores);

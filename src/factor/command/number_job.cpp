@@ -141,7 +141,8 @@ void run_number_job(number_job &job, factor_worker &w, const job_settings &setti
     case token_verdict::number:
         break;
     }
-    run_settings run{settings.threads, settings.cores, &w.stop, &w.checkpoint, nullptr};
+    run_settings run{settings.threads, settings.cores, &w.stop, &w.checkpoint, nullptr,
+                     settings.remote};
     auto start = job.started = std::chrono::steady_clock::now();
     factor_observer observer = progress_for_number(view, w.n);
     if (settings.trial != 0)

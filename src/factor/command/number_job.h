@@ -28,6 +28,7 @@ struct job_settings {
     factor_budget budget;
     prime_prover prove;             // nullptr unless --prove
     unsigned long trial;            // --trial: trial division below this only; 0: off
+    const remote_help *remote = nullptr; // other processes' help on one number
 };
 
 struct number_job {

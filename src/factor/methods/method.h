@@ -8,6 +8,7 @@
 // whether it found any. Each method keeps its own scratch.
 #pragma once
 
+#include "factor/methods/remote.h"
 #include "factor/methods/spare_cores.h"
 #include "factor/siqs/quadratic_sieve.h"
 
@@ -98,6 +99,8 @@ struct method_call {
     spare_cores *cores;
     // The figures as the method goes; empty to hear nothing.
     std::function<void(const method_figures &figures)> watch;
+    // Other processes that take on curves and A values (nullptr: none).
+    const remote_help *remote = nullptr;
 };
 
 bool method_stopped(const method_call &call);

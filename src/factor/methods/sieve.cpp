@@ -33,7 +33,7 @@ bool sieve_find_divisor(method_outcome &found, const mpz_t m, const method_param
     siqs_verdict verdict =
         siqs_find_divisor(divisor, m, 1 + static_cast<unsigned>(borrowed),
                           part_seed(call.run_seed, m, params.seed_index), watch, &figures.sieve,
-                          nullptr, call.stop);
+                          nullptr, call.stop, call.remote != nullptr ? call.remote->sieve : nullptr);
     cores_release(call.cores, borrowed);
     bool split = verdict == siqs_verdict::found;
     if (split)

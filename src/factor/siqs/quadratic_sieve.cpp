@@ -3,6 +3,7 @@
 
 #include "factor/siqs/combine.h"
 #include "factor/siqs/params.h"
+#include "factor/siqs/remote.h"
 #include "factor/siqs/sieve.h"
 
 #include <algorithm>
@@ -64,40 +65,77 @@ bool a_value(run_state &run, std::size_t i, std::vector<u32> &factors)
     return true;
 }
 
+// The next A to sieve and its index; false when there is none or the run
+// is stopping.
+bool take_a(run_state &run, std::size_t &next_index, std::size_t &index,
+            std::vector<u32> &factors)
+{
+    std::lock_guard<std::mutex> hold(run.lock);
+    // No new A after a stop, the caller's included.
+    if (run.stop || (run.caller_stop != nullptr && run.caller_stop->load()))
+        return false;
+    index = next_index++;
+    if (!a_value(run, index, factors)) {
+        run.batch_done.notify_all();
+        return false;
+    }
+    return true;
+}
+
+void hand_in(run_state &run, std::size_t index, std::unique_ptr<siqs_relation_batch> batch)
+{
+    {
+        std::lock_guard<std::mutex> hold(run.lock);
+        run.finished.emplace(index, std::move(batch));
+    }
+    run.batch_done.notify_all();
+}
+
 void sieve_thread(run_state &run, std::size_t &next_index)
 {
     siqs_sieve_space space;
     siqs_sieve_space_init(space, run.setup);
     std::vector<u32> factors;
-    for (;;) {
-        std::size_t index;
-        {
-            std::lock_guard<std::mutex> hold(run.lock);
-            // No new A after a stop, the caller's included.
-            if (run.stop || (run.caller_stop != nullptr && run.caller_stop->load()))
-                break;
-            index = next_index++;
-            if (!a_value(run, index, factors)) {
-                run.batch_done.notify_all();
-                break;
-            }
-        }
+    std::size_t index;
+    while (take_a(run, next_index, index, factors)) {
         auto batch = std::make_unique<siqs_relation_batch>();
         siqs_sieve_a(*batch, space, run.setup, factors, &run.stop, run.caller_stop);
-        {
-            std::lock_guard<std::mutex> hold(run.lock);
-            run.finished.emplace(index, std::move(batch));
-        }
-        run.batch_done.notify_all();
+        hand_in(run, index, std::move(batch));
     }
     siqs_sieve_space_clear(space);
+}
+
+// One slot of the remote sieve. An A that the remote side could not sieve
+// (its process gone) is sieved here, so that no A is ever missing.
+void remote_thread(run_state &run, std::size_t &next_index, siqs_remote &remote, unsigned slot)
+{
+    std::vector<u32> factors;
+    std::size_t index;
+    bool own_space = false;
+    siqs_sieve_space space;
+    while (take_a(run, next_index, index, factors)) {
+        auto batch = std::make_unique<siqs_relation_batch>();
+        if (!remote.sieve_a(slot, factors, *batch, run.stop, run.caller_stop)) {
+            if (run.stop || (run.caller_stop != nullptr && run.caller_stop->load()))
+                break;
+            if (!own_space)
+                siqs_sieve_space_init(space, run.setup);
+            own_space = true;
+            batch->clear();
+            siqs_sieve_a(*batch, space, run.setup, factors, &run.stop, run.caller_stop);
+        }
+        hand_in(run, index, std::move(batch));
+    }
+    if (own_space)
+        siqs_sieve_space_clear(space);
 }
 
 } // namespace
 
 siqs_verdict siqs_find_divisor(mpz_t divisor, const mpz_t n, unsigned threads, std::uint64_t seed,
                                const siqs_watch &watch, siqs_figures *figures,
-                               const siqs_params *given, const std::atomic<bool> *stop)
+                               const siqs_params *given, const std::atomic<bool> *stop,
+                               siqs_remote *remote)
 {
     siqs_figures own{};
     siqs_figures &fig = figures != nullptr ? *figures : own;
@@ -136,18 +174,28 @@ siqs_verdict siqs_find_divisor(mpz_t divisor, const mpz_t n, unsigned threads, s
     std::size_t next_index = 0, merged = 0;
     std::vector<std::thread> helpers;
     siqs_sieve_space own_space;
-    if (threads <= 1)
+    // With remote sieves, this process's share is sieved by threads too,
+    // and this thread merges.
+    const bool alone = threads <= 1 && remote == nullptr;
+    if (alone) {
         siqs_sieve_space_init(own_space, setup);
-    else
-        for (unsigned t = 0; t < threads; ++t)
+    } else {
+        for (unsigned t = 0; t < std::max(threads, 1u); ++t)
             helpers.emplace_back(sieve_thread, std::ref(run), std::ref(next_index));
+    }
+    if (remote != nullptr) {
+        remote->begin(n, params);
+        for (unsigned slot = 0; slot < remote->slots(); ++slot)
+            helpers.emplace_back(remote_thread, std::ref(run), std::ref(next_index),
+                                 std::ref(*remote), slot);
+    }
 
     siqs_verdict verdict = siqs_verdict::failed;
     int retries = 0;
     std::vector<u32> factors;
     for (;;) {
         std::unique_ptr<siqs_relation_batch> batch;
-        if (threads <= 1) {
+        if (alone) {
             if (!a_value(run, merged, factors))
                 break;
             batch = std::make_unique<siqs_relation_batch>();
@@ -206,7 +254,9 @@ siqs_verdict siqs_find_divisor(mpz_t divisor, const mpz_t n, unsigned threads, s
     run.batch_done.notify_all();
     for (auto &t : helpers)
         t.join();
-    if (threads <= 1)
+    if (remote != nullptr)
+        remote->end();
+    if (alone)
         siqs_sieve_space_clear(own_space);
     fig.fulls = relations.fulls;
     fig.cycles = relations.cycles;

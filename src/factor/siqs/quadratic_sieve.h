@@ -39,10 +39,13 @@ struct siqs_figures {
 };
 
 struct siqs_params;
+class siqs_remote;
 
 // Once *stop is set (from any thread), the sieve ends within a polynomial.
 // params, when given, replaces the row of the table (for tuning it).
+// remote, when given, sieves A values beside the threads (remote.h).
 siqs_verdict siqs_find_divisor(mpz_t divisor, const mpz_t n, unsigned threads, std::uint64_t seed,
                                const siqs_watch &watch = {}, siqs_figures *figures = nullptr,
                                const siqs_params *params = nullptr,
-                               const std::atomic<bool> *stop = nullptr);
+                               const std::atomic<bool> *stop = nullptr,
+                               siqs_remote *remote = nullptr);

@@ -32,7 +32,8 @@ bool run_stopped(const step_context &c)
 
 method_call method_call_of(const step_context &c)
 {
-    return {c.run_seed, c.settings.stop, c.settings.threads, c.settings.cores, {}};
+    return {c.run_seed, c.settings.stop, c.settings.threads, c.settings.cores, {},
+            c.settings.remote};
 }
 
 factor_note note_of(const step_context &c, factor_event event, std::size_t i, method_id method,

@@ -30,6 +30,8 @@ struct run_settings {
     parts_checkpoint *checkpoint = nullptr;
     // For tests: what the helpers did (nullptr: not told).
     pool_counts *pool_report = nullptr;
+    // Other processes that take on curves and A values (nullptr: none).
+    const remote_help *remote = nullptr;
 };
 
 // The context of the run: the result, its schedule, the settings and the

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// brovanten-factor-mpi: brovanten-factor over the ranks of an MPI run,
+// started by mpirun.
+#include "factor/command/stop_signals.h"
+#include "factor/mpi/mpi_main.h"
+
+#include <ctime>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    // Rank 0's seed is the run's: it sends what the others need.
+    unsigned long seed = static_cast<unsigned long>(std::time(nullptr)) * 2654435761ul ^
+                         static_cast<unsigned long>(getpid());
+    int status = factor_mpi_main(argc, argv, {stdin, stdout, stderr, isatty(2) == 1}, seed);
+    stop_signals_end();
+    return status;
+}
