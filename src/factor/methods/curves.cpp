@@ -77,15 +77,13 @@ void curve_runner(curve_race &race, std::size_t r)
         std::uint64_t start = part_seed(race.call.run_seed, race.m, race.params.seed_index + k);
         std::atomic<bool> &cancel = *race.cancel[r];
         bool split = false;
-        if (remote == nullptr ||
-            !remote->run_curve(static_cast<unsigned>(r - 1), divisor, split, race.m,
-                               race.params.b1, start, cancel)) {
-            if (cancel.load())
-                continue;
-            // The slot's process is gone: the curve runs here.
+        bool ran = remote != nullptr && remote->run_curve(static_cast<unsigned>(r - 1), divisor,
+                                                           split, race.m, race.params.b1, start,
+                                                           cancel);
+        // Here, or where the slot's process could not run it.
+        if (!ran && !cancel.load())
             split = gmp_ecm_run(divisor, race.m, gmp_ecm_method::curve, race.params.b1, start,
                                 &cancel);
-        }
         std::lock_guard<std::mutex> hold(race.lock);
         race.current[r] = INT_MAX;
         if (split && !cancel.load())

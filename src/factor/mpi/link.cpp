@@ -70,5 +70,5 @@ bool mpi_try_receive(int &source, int tag, std::string &bytes)
 
 void mpi_poll_pause()
 {
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::this_thread::sleep_for(std::chrono::microseconds(1000));
 }

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// A level of curves raced over remote slots: whichever curve ends first,
+// the divisor is that of the lowest-numbered curve that splits, as the
+// curves run in turn find it; a slot that cannot run its curve hands it
+// back; a stop ends the race with nothing.
+#include "support/factor_harness.h"
+#include "support/harness.h"
+
+#include "factor/methods/curves.h"
+#include "factor/methods/gmp_ecm.h"
+#include "factor/methods/seeds.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+namespace {
+
+// Slots run by the calling thread. Curves numbered below `slow_below`
+// first wait, so that later curves end first; with `refuse`, the slot
+// runs nothing.
+class threads_as_curves : public curve_remote {
+public:
+    threads_as_curves(unsigned slots, bool refuse) : slots_(slots), refuse_(refuse) {}
+    unsigned slots() override { return slots_; }
+    bool run_curve(unsigned, mpz_t divisor, bool &split, const mpz_t m, double b1,
+                   std::uint64_t start, const std::atomic<bool> &cancel) override
+    {
+        if (refuse_)
+            return false;
+        ++runs;
+        if (slow_starts.count(start) != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        split = gmp_ecm_run(divisor, m, gmp_ecm_method::curve, b1, start, &cancel);
+        return !cancel.load();
+    }
+    std::set<std::uint64_t> slow_starts;
+    std::atomic<unsigned> runs{0};
+
+private:
+    unsigned slots_;
+    bool refuse_;
+};
+
+TEST(curves, a_race_finds_what_the_curves_in_turn_find)
+{
+    // Three primes of 10, 11 and 12 digits (PARI/GP: setrand(4) and
+    // randomprime): the curves of 15 digits find one or another, and often
+    // more than one curve splits.
+    big m(product({"5144026031", "71850775541", "425733502511"}));
+    method_params params = ecm_level_params(0);
+    for (unsigned long seed = 1; seed <= 4; ++seed) {
+        method_outcome alone;
+        method_outcome_init(alone);
+        method_figures figures{};
+        method_call call{seed, nullptr, 1, nullptr, {}};
+        bool split = ecm_find_divisor(alone, m.v, params, call, figures);
+        for (unsigned slots : {1u, 3u}) {
+            for (bool refuse : {false, true}) {
+                threads_as_curves remote(slots, refuse);
+                // The first three curves are slow where they run remotely.
+                for (int k = 1; k <= 3; ++k)
+                    remote.slow_starts.insert(part_seed(seed, m.v, params.seed_index + k));
+                remote_help help{nullptr, &remote};
+                method_call raced{seed, nullptr, 1, nullptr, {}, &help};
+                method_outcome found;
+                method_outcome_init(found);
+                method_figures f{};
+                std::string which = "seed " + std::to_string(seed) + ", " +
+                                    std::to_string(slots) + " slots" +
+                                    (refuse ? ", refusing" : "");
+                ASSERT_EQ(ecm_find_divisor(found, m.v, params, raced, f), split) << which;
+                if (split) {
+                    ASSERT_EQ(found.found_count, alone.found_count) << which;
+                    EXPECT_EQ(mpz_cmp(found.found[0], alone.found[0]), 0) << which;
+                }
+                EXPECT_EQ(remote.runs.load() > 0, !refuse) << which;
+                method_outcome_clear(found);
+            }
+        }
+        method_outcome_clear(alone);
+    }
+}
+
+TEST(curves, a_stop_ends_the_race_with_nothing)
+{
+    // Two primes of 40 digits (PARI/GP): no curve of 15 digits splits it.
+    big m(product({random_prime(133, 3), random_prime(133, 4)}));
+    threads_as_curves remote(2, false);
+    remote_help help{nullptr, &remote};
+    std::atomic<bool> stop{false};
+    method_call call{1, &stop, 1, nullptr, {}, &help};
+    call.watch = [&](const method_figures &f) {
+        if (f.done >= 3)
+            stop = true;
+    };
+    method_outcome found;
+    method_outcome_init(found);
+    method_figures f{};
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ecm_find_divisor(found, m.v, ecm_level_params(2), call, f));
+    EXPECT_EQ(found.found_count, 0);
+    EXPECT_LT(f.done, 240u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    method_outcome_clear(found);
+}
+
+} // namespace
