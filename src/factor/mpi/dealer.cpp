@@ -92,7 +92,7 @@ bool dealt_sieve::sieve_a(unsigned slot, const std::vector<std::uint32_t> &a_fac
     w.u64(a_factors.size());
     for (std::uint32_t f : a_factors)
         w.u64(f);
-    int rank = d_.rank_of(slot);
+    int rank = d_.rank_of(slot / 2);
     std::uint64_t id = d_.send(rank, job_kind::sieve_a, w.bytes);
     std::string fields;
     bool answered = d_.wait(rank, id, fields, [&] {

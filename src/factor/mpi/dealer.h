@@ -40,10 +40,13 @@ private:
     std::map<std::uint64_t, std::string> answers_; // arrived, not yet taken
 };
 
+// Two A values per place are out at once, so that a rank's threads find
+// the next one waiting as they hand one in: an A of a 70-digit number
+// takes tens of milliseconds, its trip a millisecond or two.
 class dealt_sieve : public siqs_remote {
 public:
     explicit dealt_sieve(dealer &d) : d_(d) {}
-    unsigned slots() override { return d_.slots(); }
+    unsigned slots() override { return 2 * d_.slots(); }
     void begin(const mpz_t n, const siqs_params &params) override;
     bool sieve_a(unsigned slot, const std::vector<std::uint32_t> &a_factors,
                  siqs_relation_batch &batch, const std::atomic<bool> &done,
