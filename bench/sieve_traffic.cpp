@@ -26,7 +26,7 @@ public:
         }
     }
     unsigned slots() override { return 1; }
-    void begin(const mpz_t n, const siqs_params &params) override
+    void run_begins(const mpz_t n, const siqs_params &params) override
     {
         siqs_host_init(host_);
         siqs_host_begin(host_, n, params);
@@ -46,7 +46,7 @@ public:
         total_bytes += bytes.size();
         return siqs_batch_from_bytes(batch, bytes);
     }
-    void end() override {}
+    void run_ends() override {}
     unsigned long a_values = 0, relations = 0, total_bytes = 0;
 
 private:

@@ -73,7 +73,7 @@ void dealer::quit_all()
         send(rank, job_kind::quit, {});
 }
 
-void dealt_sieve::begin(const mpz_t n, const siqs_params &params)
+void dealt_sieve::run_begins(const mpz_t n, const siqs_params &params)
 {
     byte_writer w;
     w.integer(n);
@@ -101,7 +101,7 @@ bool dealt_sieve::sieve_a(unsigned slot, const std::vector<std::uint32_t> &a_fac
     return answered && siqs_batch_from_bytes(batch, fields);
 }
 
-void dealt_sieve::end()
+void dealt_sieve::run_ends()
 {
     for (int rank = 1; rank < d_.ranks(); ++rank)
         d_.send(rank, job_kind::sieve_end, {});

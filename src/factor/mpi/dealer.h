@@ -47,11 +47,11 @@ class dealt_sieve : public siqs_remote {
 public:
     explicit dealt_sieve(dealer &d) : d_(d) {}
     unsigned slots() override { return 2 * d_.slots(); }
-    void begin(const mpz_t n, const siqs_params &params) override;
+    void run_begins(const mpz_t n, const siqs_params &params) override;
     bool sieve_a(unsigned slot, const std::vector<std::uint32_t> &a_factors,
                  siqs_relation_batch &batch, const std::atomic<bool> &done,
                  const std::atomic<bool> *stop) override;
-    void end() override;
+    void run_ends() override;
 
 private:
     dealer &d_;

@@ -27,8 +27,8 @@ struct pending_receive {
 std::mutex calls;
 std::list<pending_send> sends;
 std::map<int, pending_receive> receives; // by tag, at most one each
-int rank = 0;
-int ranks = 1;
+int own_rank = 0;
+int rank_count = 1;
 
 // Under the lock: drops the sends that are done.
 void progress_sends()
@@ -50,8 +50,8 @@ bool mpi_link_start(int &argc, char **&argv, std::string &message)
         message = "this MPI library cannot serve calls from several threads";
         return false;
     }
-    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
-    MPI_Comm_size(MPI_COMM_WORLD, &ranks);
+    MPI_Comm_rank(MPI_COMM_WORLD, &own_rank);
+    MPI_Comm_size(MPI_COMM_WORLD, &rank_count);
     return true;
 }
 
@@ -69,12 +69,12 @@ void mpi_link_end()
 
 int mpi_rank()
 {
-    return rank;
+    return own_rank;
 }
 
 int mpi_ranks()
 {
-    return ranks;
+    return rank_count;
 }
 
 void mpi_send(int to, int tag, const std::string &bytes)

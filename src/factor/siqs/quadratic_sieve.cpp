@@ -184,7 +184,7 @@ siqs_verdict siqs_find_divisor(mpz_t divisor, const mpz_t n, unsigned threads, s
             helpers.emplace_back(sieve_thread, std::ref(run), std::ref(next_index));
     }
     if (remote != nullptr) {
-        remote->begin(n, params);
+        remote->run_begins(n, params);
         for (unsigned slot = 0; slot < remote->slots(); ++slot)
             helpers.emplace_back(remote_thread, std::ref(run), std::ref(next_index),
                                  std::ref(*remote), slot);
@@ -255,7 +255,7 @@ siqs_verdict siqs_find_divisor(mpz_t divisor, const mpz_t n, unsigned threads, s
     for (auto &t : helpers)
         t.join();
     if (remote != nullptr)
-        remote->end();
+        remote->run_ends();
     if (alone)
         siqs_sieve_space_clear(own_space);
     fig.fulls = relations.fulls;

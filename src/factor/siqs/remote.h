@@ -22,7 +22,7 @@ public:
     // How many A values it sieves at once.
     virtual unsigned slots() = 0;
     // A sieve of n begins: each process sets up what siqs_host_begin sets up.
-    virtual void begin(const mpz_t n, const siqs_params &params) = 0;
+    virtual void run_begins(const mpz_t n, const siqs_params &params) = 0;
     // Sieves the A of these base indices in a slot, blocking until its
     // relations are in batch. False, with batch unusable, when done or stop
     // was set first (the slot's process then drops the A).
@@ -30,7 +30,7 @@ public:
                          siqs_relation_batch &batch, const std::atomic<bool> &done,
                          const std::atomic<bool> *stop) = 0;
     // The sieve of n is over.
-    virtual void end() = 0;
+    virtual void run_ends() = 0;
 };
 
 // A remote process's side: the factor base and sieve set-up of n, made as

@@ -11,7 +11,7 @@ run_schedule::~run_schedule()
 
 namespace {
 
-std::vector<part_schedule>::iterator find(run_schedule &s, const mpz_t value)
+std::vector<part_schedule>::iterator entry_of(run_schedule &s, const mpz_t value)
 {
     return std::find_if(s.parts.begin(), s.parts.end(),
                         [&](const part_schedule &p) { return mpz_cmp(p.value, value) == 0; });
@@ -21,7 +21,7 @@ std::vector<part_schedule>::iterator find(run_schedule &s, const mpz_t value)
 
 part_schedule &schedule_of(run_schedule &s, const mpz_t value)
 {
-    auto at = find(s, value);
+    auto at = entry_of(s, value);
     if (at != s.parts.end())
         return *at;
     s.parts.push_back({});
@@ -49,7 +49,7 @@ void schedule_restart(run_schedule &s, const mpz_t value, int count)
 
 void schedule_forget(run_schedule &s, const mpz_t value)
 {
-    auto at = find(s, value);
+    auto at = entry_of(s, value);
     if (at == s.parts.end())
         return;
     mpz_clear(at->value);

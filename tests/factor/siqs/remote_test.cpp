@@ -26,7 +26,7 @@ public:
     threads_as_remote(unsigned slots, unsigned fail_every) : slots_(slots), fail_every_(fail_every) {}
     ~threads_as_remote() override { clear(); }
     unsigned slots() override { return slots_; }
-    void begin(const mpz_t n, const siqs_params &params) override
+    void run_begins(const mpz_t n, const siqs_params &params) override
     {
         std::string bytes;
         siqs_params_to_bytes(bytes, params);
@@ -55,7 +55,7 @@ public:
         ++sieved;
         return siqs_batch_from_bytes(batch, bytes);
     }
-    void end() override { ++ended; }
+    void run_ends() override { ++ended; }
     std::atomic<unsigned> sieved{0};
     unsigned begun = 0, ended = 0;
 
