@@ -166,6 +166,11 @@ read_verdict read_one(journal &j, file_reader &r, std::uint64_t file_size)
         if (fields[0] % s.count != s.index)
             return read_verdict::damaged;
         std::uint64_t slot = fields[0] / s.count;
+        // A run's records leave no gaps but the numbers in flight at a
+        // kill: a position far past what the file could hold is damage,
+        // not a number to make room for.
+        if (slot > file_size + (1u << 20))
+            return read_verdict::damaged;
         if (slot >= j.record_at.size())
             j.record_at.resize(slot + 1, 0);
         if (j.record_at[slot] == 0)
@@ -393,8 +398,8 @@ bool write_pending(journal &j)
         return !j.write_failed;
     std::string error;
     if (!write_all(j.fd, j.pending.data(), j.pending.size(), error)) {
-        j.write_failed = true;
         j.write_error = "journal '" + j.path + "': write error: " + error;
+        j.write_failed = true;
         return false;
     }
     j.size += j.pending.size();

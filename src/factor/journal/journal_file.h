@@ -18,6 +18,7 @@
 // order the numbers finish, which a batch of several threads mixes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -69,7 +70,7 @@ struct journal {
     std::mutex lock; // the pending records, for several workers
     std::string pending;
     std::int64_t pending_since_ms = -1;
-    bool write_failed = false;
+    std::atomic<bool> write_failed{false}; // read by the printer without the lock
     std::string write_error;
 
     journal() = default;

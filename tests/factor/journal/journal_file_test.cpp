@@ -158,6 +158,23 @@ TEST(journal_file, damage_before_the_end_is_refused)
     }
 }
 
+// A record whose sum holds but whose position no run could have reached
+// (made by hand, or by damage that kept the sum) is no reason to reserve
+// room for a billion numbers.
+TEST(journal_file, a_position_past_any_run_is_damage)
+{
+    scratch_dir dir;
+    write_journal();
+    std::string whole = read_file("j");
+    std::size_t end_line = whole.rfind("E 3 ");
+    std::string far = journal_record_text({1000000000000000ull, 1, 0, "5: 5\n", ""});
+    write_file("j", whole.substr(0, end_line) + far + whole.substr(end_line));
+    journal j;
+    std::string message;
+    EXPECT_FALSE(open_for(j, journal_open_mode::read, message));
+    EXPECT_EQ(message, "journal 'j' is damaged at byte " + std::to_string(end_line));
+}
+
 TEST(journal_file, headers_that_do_not_fit_are_refused)
 {
     scratch_dir dir;
