@@ -51,6 +51,9 @@ TEST(curves, a_race_finds_what_the_curves_in_turn_find)
     // more than one curve splits.
     big m(product({"5144026031", "71850775541", "425733502511"}));
     method_params params = ecm_level_params(0);
+    // Curves the remote slots ran, over the seeds: a split by this
+    // process's first curve may end a race before a slot starts one.
+    unsigned remote_runs = 0;
     for (unsigned long seed = 1; seed <= 4; ++seed) {
         method_outcome alone;
         method_outcome_init(alone);
@@ -76,12 +79,15 @@ TEST(curves, a_race_finds_what_the_curves_in_turn_find)
                     ASSERT_EQ(found.found_count, alone.found_count) << which;
                     EXPECT_EQ(mpz_cmp(found.found[0], alone.found[0]), 0) << which;
                 }
-                EXPECT_EQ(remote.runs.load() > 0, !refuse) << which;
+                if (refuse)
+                    EXPECT_EQ(remote.runs.load(), 0u) << which;
+                remote_runs += remote.runs.load();
                 method_outcome_clear(found);
             }
         }
         method_outcome_clear(alone);
     }
+    EXPECT_GT(remote_runs, 0u);
 }
 
 TEST(curves, a_stop_ends_the_race_with_nothing)
