@@ -79,8 +79,9 @@ TEST(curves, a_race_finds_what_the_curves_in_turn_find)
                     ASSERT_EQ(found.found_count, alone.found_count) << which;
                     EXPECT_EQ(mpz_cmp(found.found[0], alone.found[0]), 0) << which;
                 }
-                if (refuse)
+                if (refuse) {
                     EXPECT_EQ(remote.runs.load(), 0u) << which;
+                }
                 remote_runs += remote.runs.load();
                 method_outcome_clear(found);
             }
