@@ -140,11 +140,11 @@ bool check_output(command &c, bool flush)
 bool print_job(command &c, const number_job &job)
 {
     check_journal(c);
-    if (!job.steps.empty() || !job.err.empty()) {
+    std::string messages = job_stderr_text(job);
+    if (!messages.empty()) {
         if (!check_output(c, true))
             return false;
-        std::fputs(job.steps.c_str(), c.io.err);
-        std::fputs(job.err.c_str(), c.io.err);
+        std::fputs(messages.c_str(), c.io.err);
     }
     std::fwrite(job.out.data(), 1, job.out.size(), c.io.out);
     if (!check_output(c, c.verbose))

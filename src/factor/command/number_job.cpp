@@ -9,6 +9,11 @@
 
 #include <chrono>
 
+std::string job_stderr_text(const number_job &job)
+{
+    return job.steps + job.err;
+}
+
 void factor_worker_init(factor_worker &w)
 {
     kind_scratch_init(w.kind_work);

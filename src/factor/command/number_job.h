@@ -57,6 +57,9 @@ struct factor_worker {
     number_kind verdicts;
 };
 
+// What a job prints on standard error: its -v steps, then its messages.
+std::string job_stderr_text(const number_job &job);
+
 void factor_worker_init(factor_worker &w);
 void factor_worker_clear(factor_worker &w);
 

@@ -126,7 +126,7 @@ TEST(batch, verbose_steps_come_before_the_messages_of_their_number)
                 return true;
             },
             [&](const number_job &job) {
-                errs.push_back(job.steps + job.err);
+                errs.push_back(job_stderr_text(job));
                 return true;
             },
             [] { return true; });
