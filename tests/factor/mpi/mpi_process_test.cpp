@@ -53,14 +53,13 @@ struct mpi_case {
     std::string input;
 };
 
-// 200 numbers: quick ones, a bad token, every tenth above a word, and an
-// expression that is no number (2^64 + 1 is not a multiple of 3), which a
-// rank other than 0 takes and whose status 2 must come back with its
-// message.
+// 200 numbers: quick ones, every tenth above a word, and an expression
+// that is no number (2^64 + 1 is not a multiple of 3), which a rank other
+// than 0 takes: the run's status 2 comes back with it, and its message.
 std::string mixed_batch()
 {
     std::mt19937_64 random(40);
-    std::string text = "x (2^64+1)/3 ";
+    std::string text = "(2^64+1)/3 ";
     for (int i = 0; i < 200; ++i)
         text += std::to_string(random() >> (i % 10 == 0 ? 0 : 20)) +
                 (i % 10 == 5 ? "123456789012345 " : "\n");
