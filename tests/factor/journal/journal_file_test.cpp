@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -278,12 +280,25 @@ TEST(journal_file, records_reach_the_file_in_groups)
     ASSERT_TRUE(journal_add(j, records[1], true));
     EXPECT_EQ(file_size("j"), start + journal_record_text(records[0]).size() +
                                   journal_record_text(records[1]).size());
+    // A group 10 ms old goes out with the next record; a write starts the
+    // next group afresh. The sleeps only make the groups old enough.
+    ASSERT_TRUE(journal_flush(j));
+    const std::uint64_t flushed = file_size("j");
     ASSERT_TRUE(journal_add(j, records[2], false));
+    EXPECT_EQ(file_size("j"), flushed);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(journal_add(j, records[0], false));
+    const std::uint64_t both = flushed + journal_record_text(records[2]).size() +
+                               journal_record_text(records[0]).size();
+    EXPECT_EQ(file_size("j"), both);
+    ASSERT_TRUE(journal_add(j, records[1], false));
+    EXPECT_EQ(file_size("j"), both);
     journal_close(j);
     journal again;
     ASSERT_TRUE(open_for(again, journal_open_mode::read, message)) << message;
     EXPECT_EQ(again.records, 3u);
     EXPECT_FALSE(again.ended);
+    EXPECT_EQ(file_size("j"), both + journal_record_text(records[1]).size());
     journal_close(again);
 }
 

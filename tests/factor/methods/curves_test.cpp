@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -89,6 +90,28 @@ TEST(curves, a_race_finds_what_the_curves_in_turn_find)
         method_outcome_clear(alone);
     }
     EXPECT_GT(remote_runs, 0u);
+}
+
+// A level that finds nothing counts every curve once, whatever the slots.
+TEST(curves, a_race_that_finds_nothing_counts_each_curve)
+{
+    // Two primes of 40 digits (the harness's): no curve of 15 digits splits it.
+    big m(product({random_prime(133, 3), random_prime(133, 4)}));
+    for (unsigned slots : {1u, 3u}) {
+        threads_as_curves remote(slots, false);
+        remote_help help{nullptr, &remote};
+        unsigned long most = 0;
+        method_call call{1, nullptr, 1, nullptr, {}, &help};
+        call.watch = [&](const method_figures &f) { most = std::max(most, f.done); };
+        method_outcome found;
+        method_outcome_init(found);
+        method_figures f{};
+        EXPECT_FALSE(ecm_find_divisor(found, m.v, ecm_level_params(0), call, f)) << slots;
+        EXPECT_EQ(f.done, 25u) << slots;
+        EXPECT_EQ(f.needed, 25u) << slots;
+        EXPECT_EQ(most, 25u) << slots;
+        method_outcome_clear(found);
+    }
 }
 
 TEST(curves, a_stop_ends_the_race_with_nothing)

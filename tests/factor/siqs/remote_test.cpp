@@ -46,8 +46,14 @@ public:
                  siqs_relation_batch &batch, const std::atomic<bool> &done,
                  const std::atomic<bool> *stop) override
     {
-        if (fail_every_ != 0 && ++calls_ % fail_every_ == 0)
+        if (fail_every_ != 0 && ++calls_ % fail_every_ == 0) {
+            // What a slot leaves in a batch it could not fill is no relation.
+            batch.relations.push_back({0, 1, 0, 1, 7, 7});
+            batch.factors.push_back(3);
+            batch.limbs.push_back(5);
+            batch.polynomials = 999;
             return false;
+        }
         siqs_relation_batch there;
         siqs_sieve_a(there, *spaces_[slot], hosts_[slot]->setup, a_factors, &done, stop);
         std::string bytes;
