@@ -154,28 +154,35 @@ TEST(journal_process, a_stopped_run_leaves_its_journal_unfinished)
     // 55 digits, two 27- and 28-digit primes (PARI/GP): seconds of sieve.
     const std::string slow = "6066896984636360860116365558926496151981171324505805539";
     write_file("in", "561 " + slow + " 1105\n");
-    pid_t child = fork();
-    if (child == 0) {
-        int in = open("in", O_RDONLY);
-        dup2(in, 0);
-        int out = open("out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        int err = open("err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(err, 2);
-        exec_program(BROVANTEN_FACTOR_BINARY, "brovanten-factor", {"--journal=j"});
+    // One worker, then a batch's: a number cut short is never journaled.
+    for (const char *threads : {"-j1", "-j2"}) {
+        std::remove("j");
+        std::remove("out");
+        pid_t child = fork();
+        if (child == 0) {
+            int in = open("in", O_RDONLY);
+            dup2(in, 0);
+            int out = open("out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(out, 1);
+            int err = open("err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(err, 2);
+            exec_program(BROVANTEN_FACTOR_BINARY, "brovanten-factor", {threads, "--journal=j"});
+        }
+        // 561's line is out before the large number starts, and its record
+        // with it.
+        for (int i = 0; i < 1000 && read_file("out") != "561: 3 11 17\n"; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_NE(read_file("j").find("R 0 "), std::string::npos) << threads;
+        kill(child, SIGTERM);
+        int status = 0;
+        waitpid(child, &status, 0);
+        cli_result merged = run_program({BROVANTEN_FACTOR_BINARY, "--merge", "j"}, "");
+        EXPECT_EQ(merged.status, 2) << threads;
+        EXPECT_EQ(merged.err,
+                  "brovanten-factor: journal 'j' is not finished: resume its run first\n")
+            << threads;
+        EXPECT_EQ(read_file("j").find("R 1 "), std::string::npos) << threads;
     }
-    // 561's line is out before the large number starts, and its record
-    // with it.
-    for (int i = 0; i < 1000 && read_file("out") != "561: 3 11 17\n"; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_NE(read_file("j").find("R 0 "), std::string::npos);
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-    cli_result merged = run_program({BROVANTEN_FACTOR_BINARY, "--merge", "j"}, "");
-    EXPECT_EQ(merged.status, 2);
-    EXPECT_EQ(merged.err, "brovanten-factor: journal 'j' is not finished: resume its run first\n");
-    EXPECT_EQ(read_file("j").find("R 1 "), std::string::npos);
 }
 
 // A file size limit makes the journal's writes fail; the numbers are
