@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -90,6 +92,26 @@ TEST(journal_merge, shares_come_back_in_input_order)
         EXPECT_EQ(m.err, err) << count;
         EXPECT_EQ(m.status, 1) << count;
     }
+}
+
+// Standard output and error on one file, error unbuffered as a terminal's
+// is: each record's messages come right before its line, as one run
+// prints them.
+TEST(journal_merge, messages_keep_their_place_among_the_lines)
+{
+    scratch_dir dir;
+    write_share({"m0", 0, 2, 7, true, 5, "json=0"});
+    write_share({"m1", 1, 2, 7, true, 5, "json=0"});
+    int fd = ::open("both", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::FILE *out = fdopen(dup(fd), "w");
+    std::FILE *err = fdopen(dup(fd), "w");
+    ::close(fd);
+    std::setvbuf(err, nullptr, _IONBF, 0);
+    EXPECT_EQ(journal_merge({"m0", "m1"}, out, err), 1);
+    std::fclose(out);
+    std::fclose(err);
+    EXPECT_EQ(read_file("both"), "message 0\n0\n1\n2\nmessage 3\n3\n4\n5\nmessage 6\n6\n");
 }
 
 TEST(journal_merge, a_set_that_is_not_one_whole_input_is_refused)

@@ -35,9 +35,13 @@ public:
         if (slow_starts.count(start) != 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
         split = gmp_ecm_run(divisor, m, gmp_ecm_method::curve, b1, start, &cancel);
+        if (split && stop_on_split != nullptr)
+            *stop_on_split = true;
         return !cancel.load();
     }
     std::set<std::uint64_t> slow_starts;
+    // Set as a split comes back: a stop that comes with the find.
+    std::atomic<bool> *stop_on_split = nullptr;
     std::atomic<unsigned> runs{0};
 
 private:
@@ -112,6 +116,31 @@ TEST(curves, a_race_that_finds_nothing_counts_each_curve)
         EXPECT_EQ(most, 25u) << slots;
         method_outcome_clear(found);
     }
+}
+
+// A stop is a stop even when it comes with a split: the race finds nothing.
+TEST(curves, a_stop_that_comes_with_a_split_finds_nothing)
+{
+    big m(product({"5144026031", "71850775541", "425733502511"}));
+    int stopped = 0;
+    for (unsigned long seed = 1; seed <= 6; ++seed) {
+        threads_as_curves remote(3, false);
+        std::atomic<bool> stop{false};
+        remote.stop_on_split = &stop;
+        remote_help help{nullptr, &remote};
+        method_call call{seed, &stop, 1, nullptr, {}, &help};
+        method_outcome found;
+        method_outcome_init(found);
+        method_figures f{};
+        bool split = ecm_find_divisor(found, m.v, ecm_level_params(0), call, f);
+        if (stop.load()) {
+            ++stopped;
+            EXPECT_FALSE(split) << seed;
+            EXPECT_EQ(found.found_count, 0) << seed;
+        }
+        method_outcome_clear(found);
+    }
+    EXPECT_GT(stopped, 0);
 }
 
 TEST(curves, a_stop_ends_the_race_with_nothing)
