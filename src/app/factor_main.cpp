@@ -4,14 +4,11 @@
 #include "factor/command/cli.h"
 #include "factor/command/stop_signals.h"
 
-#include <ctime>
 #include <unistd.h>
 
 int main(int argc, char **argv)
 {
-    // A seed that differs from run to run; --verbose shows it, --seed replays it.
-    unsigned long seed = static_cast<unsigned long>(std::time(nullptr)) * 2654435761ul ^
-                         static_cast<unsigned long>(getpid());
+    unsigned long seed = factor_fresh_seed();
     int status = factor_main(argc, argv, {stdin, stdout, stderr, isatty(2) == 1}, seed);
     // Stopped by SIGINT or SIGTERM: the output is out, the signal ends the process.
     stop_signals_end();

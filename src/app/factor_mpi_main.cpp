@@ -4,14 +4,12 @@
 #include "factor/command/stop_signals.h"
 #include "factor/mpi/mpi_main.h"
 
-#include <ctime>
 #include <unistd.h>
 
 int main(int argc, char **argv)
 {
-    // Rank 0's seed is the run's: it sends what the others need.
-    unsigned long seed = static_cast<unsigned long>(std::time(nullptr)) * 2654435761ul ^
-                         static_cast<unsigned long>(getpid());
+    // Rank 0's seed is the run's: it sends the others what they need.
+    unsigned long seed = factor_fresh_seed();
     int status = factor_mpi_main(argc, argv, {stdin, stdout, stderr, isatty(2) == 1}, seed);
     stop_signals_end();
     return status;

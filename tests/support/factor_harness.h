@@ -57,13 +57,16 @@ struct cli_result {
     std::string out, err;
 };
 
+struct factor_extension;
+
 // factor_main with these arguments, standard input holding input, and the
 // given seed unless the arguments set one. On a terminal the progress line
 // shows after progress_after seconds of work on a number: at once unless
-// told.
+// told. extension, when given, stands for the other processes of a run.
 cli_result run_factor(const std::vector<std::string> &args, const std::string &input = "",
                       bool err_is_terminal = false, unsigned long seed = 1,
-                      double progress_after = 0);
+                      double progress_after = 0,
+                      const factor_extension *extension = nullptr);
 
 // Another program, found on PATH, with these arguments (argv[0] first) and
 // standard input holding input; status is its exit status, or -1 if it

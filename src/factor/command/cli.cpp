@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -248,6 +250,12 @@ std::string input_options_text(const factor_options &o)
 
 } // namespace
 
+unsigned long factor_fresh_seed()
+{
+    return static_cast<unsigned long>(std::time(nullptr)) * 2654435761ul ^
+           static_cast<unsigned long>(getpid());
+}
+
 job_settings factor_job_settings(const factor_options &options, spare_cores &cores)
 {
     unsigned threads = options.threads;
@@ -305,7 +313,7 @@ int factor_main(int argc, char **argv, const factor_io &io, unsigned long defaul
     } else if (extension != nullptr && extension->batch_workers > 0) {
         threads = extension->batch_workers;
         elsewhere = [&](number_job &job, unsigned worker) {
-            return extension->run_elsewhere(job, worker, settings);
+            return extension->run_elsewhere(job, worker, settings, options.verbose);
         };
     }
     if (options.verbose)

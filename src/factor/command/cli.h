@@ -27,6 +27,10 @@ inline constexpr int status_trouble = 2;  // bad input, a bad option or a write 
 // the command at once. SIGINT and SIGTERM are handled while it runs
 // (stop_signals.h): after one, it returns once the output is out, and the
 // caller ends the process by that signal with stop_signals_end().
+// A seed that differs from run to run (the clock and the process id);
+// --verbose shows it, --seed replays it.
+unsigned long factor_fresh_seed();
+
 int factor_main(int argc, char **argv, const factor_io &io, unsigned long default_seed,
                 const struct factor_extension *extension = nullptr);
 
@@ -37,8 +41,9 @@ struct factor_extension {
     const remote_help *help;
     unsigned batch_workers; // 0: the numbers stay here
     // Runs a job in another process for batch worker `worker`, with the
-    // run's settings; false when it could not.
-    std::function<bool(number_job &job, unsigned worker, const job_settings &settings)>
+    // run's settings, its -v steps kept when verbose; false when it could not.
+    std::function<bool(number_job &job, unsigned worker, const job_settings &settings,
+                       bool verbose)>
         run_elsewhere;
 };
 

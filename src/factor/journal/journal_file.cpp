@@ -54,6 +54,9 @@ bool write_all(int fd, const char *bytes, std::size_t size, std::string &error)
 struct file_reader {
     int fd;
     std::uint64_t offset; // of the next byte to hand out
+    // Bytes a read asks for: much for a scan of the whole file, little for
+    // one record.
+    std::size_t chunk;
     std::string buffer;
     std::size_t used = 0;
 
@@ -61,7 +64,7 @@ struct file_reader {
     {
         if (used < buffer.size())
             return true;
-        buffer.resize(1 << 20);
+        buffer.resize(chunk);
         ssize_t got;
         do
             got = ::pread(fd, &buffer[0], buffer.size(), static_cast<off_t>(offset));
@@ -135,6 +138,28 @@ std::string end_line_head(std::uint64_t count, std::uint64_t check)
     return "E " + std::to_string(count) + " " + hex(check);
 }
 
+// A record's line, "R position check status out err sum" without its
+// line feed, read into record (position, input check, status) and the
+// sizes and sum of what follows; summed is the part the sum covers.
+struct record_line {
+    std::uint64_t out_size, err_size, sum;
+    std::string summed;
+};
+
+bool parse_record_line(const std::string &line, journal_record &record, record_line &l)
+{
+    if (line.compare(0, 1, "R") != 0)
+        return false;
+    const char *p = line.c_str() + 1;
+    std::uint64_t status = 0;
+    bool parsed = parse_u64(p, record.position, 10) && parse_u64(p, record.input_check, 16) &&
+                  parse_u64(p, status, 10) && parse_u64(p, l.out_size, 10) &&
+                  parse_u64(p, l.err_size, 10);
+    l.summed = line.substr(0, static_cast<std::size_t>(p - line.c_str()));
+    record.status = static_cast<int>(status);
+    return parsed && parse_u64(p, l.sum, 16) && *p == '\0' && status <= 2;
+}
+
 enum class read_verdict { whole, torn, damaged };
 
 // Reads one record or end line at r's offset into j.
@@ -145,27 +170,21 @@ read_verdict read_one(journal &j, file_reader &r, std::uint64_t file_size)
     if (!r.line(line))
         return r.offset >= file_size ? read_verdict::torn : read_verdict::damaged;
     line.pop_back();
-    const char *p = line.c_str() + 1;
-    std::uint64_t fields[6] = {};
     if (line[0] == 'R') {
         journal_record rec;
-        bool parsed = parse_u64(p, fields[0], 10) && parse_u64(p, fields[1], 16) &&
-                      parse_u64(p, fields[2], 10) && parse_u64(p, fields[3], 10) &&
-                      parse_u64(p, fields[4], 10);
-        std::string head = line.substr(0, static_cast<std::size_t>(p - line.c_str()));
-        parsed = parsed && parse_u64(p, fields[5], 16) && *p == '\0' && fields[2] <= 2;
-        if (!parsed)
+        record_line l;
+        if (!parse_record_line(line, rec, l))
             return read_verdict::damaged;
         // Only the last record can be cut short.
-        if (fields[3] + fields[4] > file_size - r.offset)
+        if (l.out_size + l.err_size > file_size - r.offset)
             return read_verdict::torn;
-        if (!r.bytes(rec.out, fields[3]) || !r.bytes(rec.err, fields[4]) ||
-            record_sum(head, rec.out, rec.err) != fields[5])
+        if (!r.bytes(rec.out, l.out_size) || !r.bytes(rec.err, l.err_size) ||
+            record_sum(l.summed, rec.out, rec.err) != l.sum)
             return r.offset >= file_size ? read_verdict::torn : read_verdict::damaged;
         const journal_shard &s = j.header.shard;
-        if (fields[0] % s.count != s.index)
+        if (rec.position % s.count != s.index)
             return read_verdict::damaged;
-        std::uint64_t slot = fields[0] / s.count;
+        std::uint64_t slot = rec.position / s.count;
         // A run's records leave no gaps but the numbers in flight at a
         // kill: a position far past what the file could hold is damage,
         // not a number to make room for.
@@ -178,6 +197,8 @@ read_verdict read_one(journal &j, file_reader &r, std::uint64_t file_size)
         j.record_at[slot] = start + 1;
         return read_verdict::whole;
     }
+    const char *p = line.c_str() + 1;
+    std::uint64_t fields[3] = {};
     if (line[0] == 'E') {
         bool parsed = parse_u64(p, fields[0], 10) && parse_u64(p, fields[1], 16);
         std::string head = line.substr(0, static_cast<std::size_t>(p - line.c_str()));
@@ -299,7 +320,7 @@ bool journal_open(journal &j, const char *path, journal_open_mode mode, journal_
             file_size = text.size();
         }
     }
-    file_reader r{j.fd, 0, {}};
+    file_reader r{j.fd, 0, 1 << 20, {}};
     if (!read_header(j.header, r)) {
         message = "'" + j.path + "' is not a journal of brovanten-factor";
         journal_close(j);
@@ -374,19 +395,15 @@ bool journal_find(journal &j, std::uint64_t position, journal_record &record)
     std::uint64_t slot = position / s.count;
     if (slot >= j.record_at.size() || j.record_at[slot] == 0)
         return false;
-    file_reader r{j.fd, j.record_at[slot] - 1, {}};
+    // The record was read whole at the open; a small read takes it again.
+    file_reader r{j.fd, j.record_at[slot] - 1, 4096, {}};
     std::string line;
+    record_line l;
     if (!r.line(line))
         return false;
-    const char *p = line.c_str() + 1;
-    std::uint64_t f[5] = {};
-    if (!parse_u64(p, f[0], 10) || !parse_u64(p, f[1], 16) || !parse_u64(p, f[2], 10) ||
-        !parse_u64(p, f[3], 10) || !parse_u64(p, f[4], 10))
-        return false;
-    record.position = f[0];
-    record.input_check = f[1];
-    record.status = static_cast<int>(f[2]);
-    return r.bytes(record.out, f[3]) && r.bytes(record.err, f[4]);
+    line.pop_back();
+    return parse_record_line(line, record, l) && r.bytes(record.out, l.out_size) &&
+           r.bytes(record.err, l.err_size);
 }
 
 namespace {

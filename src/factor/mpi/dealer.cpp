@@ -89,9 +89,7 @@ bool dealt_sieve::sieve_a(unsigned slot, const std::vector<std::uint32_t> &a_fac
                           const std::atomic<bool> *stop)
 {
     byte_writer w;
-    w.u64(a_factors.size());
-    for (std::uint32_t f : a_factors)
-        w.u64(f);
+    w.array(a_factors);
     int rank = d_.rank_of(slot / 2);
     std::uint64_t id = d_.send(rank, job_kind::sieve_a, w.bytes);
     std::string fields;

@@ -5,10 +5,9 @@
 #pragma once
 
 #include "factor/text/input_tokens.h"
+#include "factor/word/bytes.h"
 
 #include <cstdint>
-#include <gmp.h>
-#include <string>
 
 enum class job_kind : std::uint8_t {
     number,      // a whole number: seed, verbose, token; answer: its job's text
@@ -18,27 +17,6 @@ enum class job_kind : std::uint8_t {
     curve,       // m, B1, the start; answer: split, the divisor
     cancel,      // the id of a job to drop; its answer says it was not done
     quit,        // no answer: the rank ends
-};
-
-struct byte_writer {
-    std::string bytes;
-    void u8(std::uint8_t v) { bytes += static_cast<char>(v); }
-    void u64(std::uint64_t v);
-    void f64(double v);
-    void text(const std::string &t);
-    void integer(const mpz_t n);
-};
-
-struct byte_reader {
-    const std::string &bytes;
-    std::size_t at = 0;
-    bool ok = true;
-    std::uint8_t u8();
-    std::uint64_t u64();
-    double f64();
-    std::string text();
-    void integer(mpz_t n);
-    bool done() const { return ok && at == bytes.size(); }
 };
 
 void token_write(byte_writer &w, const input_token &t);

@@ -6,23 +6,20 @@
 #include "factor/mpi/link.h"
 #include "factor/mpi/worker_rank.h"
 
-#include <algorithm>
 #include <string>
-#include <thread>
 
 namespace {
 
-// The threads each rank runs: -j of the run, 0 for one per core.
+// The threads each rank runs: the run's -j as the command takes it; 1
+// when the options are wrong, which rank 0 says.
 unsigned slots_per_rank(int argc, char **argv)
 {
     factor_options options{};
     std::string message;
     if (parse_factor_options(options, argc, argv, message) != options_verdict::run)
         return 1;
-    unsigned threads = options.threads;
-    if (threads == 0)
-        threads = std::max(1u, std::thread::hardware_concurrency());
-    return threads;
+    spare_cores cores;
+    return factor_job_settings(options, cores).threads;
 }
 
 } // namespace
@@ -45,20 +42,13 @@ int factor_mpi_main(int argc, char **argv, const factor_io &io, unsigned long de
     if (mpi_ranks() == 1) {
         status = factor_main(argc, argv, io, default_seed);
     } else {
-        bool verbose = false;
-        {
-            factor_options options{};
-            std::string ignored;
-            verbose = parse_factor_options(options, argc, argv, ignored) == options_verdict::run &&
-                      options.verbose;
-        }
         dealer d(mpi_ranks(), slots_per_rank(argc, argv));
         dealt_sieve sieve(d);
         dealt_curves curves(d);
         remote_help help{&sieve, &curves};
         factor_extension extension{&help, d.slots(),
                                    [&](number_job &job, unsigned worker,
-                                       const job_settings &settings) {
+                                       const job_settings &settings, bool verbose) {
                                        return deal_number(d, job, worker, settings, verbose);
                                    }};
         status = factor_main(argc, argv, io, default_seed, &extension);

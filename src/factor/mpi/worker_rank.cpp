@@ -43,7 +43,6 @@ struct server {
     std::deque<std::string> answers;
     bool quitting = false;
     job_settings settings;
-    bool verbose;
 };
 
 // What one thread keeps from job to job.
@@ -78,13 +77,9 @@ void answer_number(byte_writer &w, task &t, compute_scratch &s, const job_settin
 void answer_sieve_a(byte_writer &w, task &t, compute_scratch &s)
 {
     byte_reader r{t.fields};
-    // An A is a product of a few base primes; a count past any of them is
-    // no A.
-    std::uint64_t count = r.u64();
-    std::vector<std::uint32_t> factors(count <= 64 ? static_cast<std::size_t>(count) : 0);
-    for (auto &f : factors)
-        f = static_cast<std::uint32_t>(r.u64());
-    if (!r.done() || count > 64 || !t.sieve || !t.sieve->host.ready) {
+    std::vector<std::uint32_t> factors;
+    r.array(factors);
+    if (!r.done() || !t.sieve || !t.sieve->host.ready) {
         w.u8(0);
         return;
     }
@@ -236,7 +231,6 @@ void worker_rank_serve(int argc, char **argv)
     spare_cores cores;
     server sv;
     sv.settings = factor_job_settings(options, cores);
-    sv.verbose = options.verbose;
     std::vector<std::thread> threads;
     for (unsigned t = 0; usable && t < sv.settings.threads; ++t)
         threads.emplace_back(compute, std::ref(sv));

@@ -1,49 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/siqs/remote.h"
 
-#include <cstring>
-
-namespace {
-
-template <typename T>
-void put(std::string &bytes, const T &value)
-{
-    bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
-}
-
-template <typename T>
-void put_vector(std::string &bytes, const std::vector<T> &v)
-{
-    put<std::uint64_t>(bytes, v.size());
-    bytes.append(reinterpret_cast<const char *>(v.data()), v.size() * sizeof(T));
-}
-
-struct reader {
-    const std::string &bytes;
-    std::size_t at;
-    template <typename T>
-    bool get(T &value)
-    {
-        if (bytes.size() - at < sizeof value)
-            return false;
-        std::memcpy(&value, bytes.data() + at, sizeof value);
-        at += sizeof value;
-        return true;
-    }
-    template <typename T>
-    bool get_vector(std::vector<T> &v)
-    {
-        std::uint64_t size = 0;
-        if (!get(size) || size > (bytes.size() - at) / sizeof(T))
-            return false;
-        v.resize(static_cast<std::size_t>(size));
-        std::memcpy(v.data(), bytes.data() + at, v.size() * sizeof(T));
-        at += v.size() * sizeof(T);
-        return true;
-    }
-};
-
-} // namespace
+#include "factor/word/bytes.h"
 
 void siqs_host_init(siqs_host &h)
 {
@@ -75,23 +33,24 @@ bool siqs_host_begin(siqs_host &h, const mpz_t n, const siqs_params &params)
 
 void siqs_batch_to_bytes(std::string &bytes, const siqs_relation_batch &batch)
 {
-    bytes.clear();
-    put<std::uint64_t>(bytes, batch.polynomials);
-    put<std::uint64_t>(bytes, batch.candidates);
-    put_vector(bytes, batch.relations);
-    put_vector(bytes, batch.factors);
-    put_vector(bytes, batch.limbs);
+    byte_writer w;
+    w.u64(batch.polynomials);
+    w.u64(batch.candidates);
+    w.array(batch.relations);
+    w.array(batch.factors);
+    w.array(batch.limbs);
+    bytes = std::move(w.bytes);
 }
 
 bool siqs_batch_from_bytes(siqs_relation_batch &batch, const std::string &bytes)
 {
-    reader r{bytes, 0};
-    std::uint64_t polynomials = 0, candidates = 0;
-    bool read = r.get(polynomials) && r.get(candidates) && r.get_vector(batch.relations) &&
-                r.get_vector(batch.factors) && r.get_vector(batch.limbs) && r.at == bytes.size();
-    batch.polynomials = static_cast<unsigned long>(polynomials);
-    batch.candidates = static_cast<unsigned long>(candidates);
-    if (!read)
+    byte_reader r{bytes};
+    batch.polynomials = static_cast<unsigned long>(r.u64());
+    batch.candidates = static_cast<unsigned long>(r.u64());
+    r.array(batch.relations);
+    r.array(batch.factors);
+    r.array(batch.limbs);
+    if (!r.done())
         return false;
     // Every entry must point inside the arrays.
     for (const auto &e : batch.relations)
@@ -103,22 +62,24 @@ bool siqs_batch_from_bytes(siqs_relation_batch &batch, const std::string &bytes)
 
 void siqs_params_to_bytes(std::string &bytes, const siqs_params &params)
 {
-    bytes.clear();
-    put(bytes, params.bits);
-    put(bytes, params.fb_size);
-    put(bytes, params.half_interval);
-    put(bytes, params.large_mult);
-    put<std::uint8_t>(bytes, params.double_large);
-    put(bytes, params.threshold_bits);
+    byte_writer w;
+    w.u64(params.bits);
+    w.u64(params.fb_size);
+    w.u64(params.half_interval);
+    w.u64(params.large_mult);
+    w.u8(params.double_large);
+    w.f64(params.threshold_bits);
+    bytes = std::move(w.bytes);
 }
 
 bool siqs_params_from_bytes(siqs_params &params, const std::string &bytes)
 {
-    reader r{bytes, 0};
-    std::uint8_t double_large = 0;
-    bool read = r.get(params.bits) && r.get(params.fb_size) && r.get(params.half_interval) &&
-                r.get(params.large_mult) && r.get(double_large) && r.get(params.threshold_bits) &&
-                r.at == bytes.size();
-    params.double_large = double_large != 0;
-    return read;
+    byte_reader r{bytes};
+    params.bits = static_cast<unsigned>(r.u64());
+    params.fb_size = static_cast<unsigned>(r.u64());
+    params.half_interval = static_cast<unsigned>(r.u64());
+    params.large_mult = static_cast<unsigned>(r.u64());
+    params.double_large = r.u8() != 0;
+    params.threshold_bits = r.f64();
+    return r.done();
 }

@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,40 +28,20 @@ extension_run run_with_extension(const std::vector<std::string> &args, const std
     std::atomic<unsigned> dealt{0}, refused{0};
     remote_help help{nullptr, nullptr};
     factor_extension extension{&help, 2,
-                               [&](number_job &job, unsigned, const job_settings &settings) {
+                               [&](number_job &job, unsigned, const job_settings &settings,
+                                   bool verbose) {
                                    if (++dealt % 2 == 0) {
                                        ++refused;
                                        return false;
                                    }
                                    factor_worker w;
                                    factor_worker_init(w);
-                                   run_job_keeping_steps(job, w, settings, false);
+                                   run_job_keeping_steps(job, w, settings, verbose);
                                    factor_worker_clear(w);
                                    return true;
                                }};
-    std::vector<std::string> owned = {"brovanten-factor"};
-    owned.insert(owned.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    for (auto &a : owned)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::FILE *in = std::tmpfile();
-    std::fwrite(input.data(), 1, input.size(), in);
-    std::rewind(in);
-    char *out_buffer = nullptr, *err_buffer = nullptr;
-    std::size_t out_size = 0, err_size = 0;
-    std::FILE *out = open_memstream(&out_buffer, &out_size);
-    std::FILE *err = open_memstream(&err_buffer, &err_size);
-    int status = factor_main(static_cast<int>(owned.size()), argv.data(), {in, out, err, false, 1.0},
-                             1, &extension);
-    std::fclose(in);
-    std::fclose(out);
-    std::fclose(err);
-    extension_run r{{status, std::string(out_buffer, out_size), std::string(err_buffer, err_size)},
-                    dealt.load(), refused.load()};
-    std::free(out_buffer);
-    std::free(err_buffer);
-    return r;
+    cli_result result = run_factor(args, input, false, 1, 0, &extension);
+    return {result, dealt.load(), refused.load()};
 }
 
 // Numbers above a word, which are dealt: a Chernick number (k = 1000051),

@@ -160,21 +160,24 @@ TEST(journal_file, damage_before_the_end_is_refused)
     }
 }
 
-// A record whose sum holds but whose position no run could have reached
-// (made by hand, or by damage that kept the sum) is no reason to reserve
-// room for a billion numbers.
-TEST(journal_file, a_position_past_any_run_is_damage)
+// A record whose sum holds but that no run writes (made by hand, or by
+// damage that kept the sum): a position past any input, which would
+// reserve room for a billion numbers, or a status no number ends with.
+TEST(journal_file, a_record_no_run_writes_is_damage)
 {
     scratch_dir dir;
     write_journal();
     std::string whole = read_file("j");
     std::size_t end_line = whole.rfind("E 3 ");
-    std::string far = journal_record_text({1000000000000000ull, 1, 0, "5: 5\n", ""});
-    write_file("j", whole.substr(0, end_line) + far + whole.substr(end_line));
-    journal j;
-    std::string message;
-    EXPECT_FALSE(open_for(j, journal_open_mode::read, message));
-    EXPECT_EQ(message, "journal 'j' is damaged at byte " + std::to_string(end_line));
+    for (const journal_record &odd : {journal_record{1000000000000000ull, 1, 0, "5: 5\n", ""},
+                                      journal_record{3, 1, 3, "5: 5\n", ""}}) {
+        write_file("j", whole.substr(0, end_line) + journal_record_text(odd) +
+                            whole.substr(end_line));
+        journal j;
+        std::string message;
+        EXPECT_FALSE(open_for(j, journal_open_mode::read, message)) << odd.status;
+        EXPECT_EQ(message, "journal 'j' is damaged at byte " + std::to_string(end_line));
+    }
 }
 
 TEST(journal_file, headers_that_do_not_fit_are_refused)

@@ -132,6 +132,12 @@ TEST(siqs_remote, bytes_read_back_and_refused)
     for (std::size_t cut = 0; cut < bytes.size(); ++cut)
         EXPECT_FALSE(siqs_batch_from_bytes(read, bytes.substr(0, cut))) << cut;
     EXPECT_FALSE(siqs_batch_from_bytes(read, bytes + "x"));
+    // A count of relations whose bytes would wrap past 2^64.
+    std::string forged = bytes.substr(0, 16);
+    const std::uint64_t huge = 1ull << 61;
+    forged.append(reinterpret_cast<const char *>(&huge), sizeof huge);
+    forged += bytes.substr(24);
+    EXPECT_FALSE(siqs_batch_from_bytes(read, forged));
     // An entry past the end of its arrays.
     batch.relations[1].limb_count = 3;
     siqs_batch_to_bytes(bytes, batch);
