@@ -46,11 +46,9 @@ std::string batch_of(std::size_t count)
     return text;
 }
 
-// Starts the binary with standard input from "in" and standard output to
-// out_file; waits for it unless kill_after is given, when it is killed
-// then with SIGKILL. Returns its wait status.
-int run_binary(const std::vector<std::string> &args, const char *out_file,
-               std::chrono::microseconds kill_after = std::chrono::microseconds(-1))
+// Starts the binary with standard input from "in", standard output to
+// out_file and standard error appended to "err".
+pid_t start_binary(const std::vector<std::string> &args, const char *out_file)
 {
     pid_t child = fork();
     if (child == 0) {
@@ -64,6 +62,15 @@ int run_binary(const std::vector<std::string> &args, const char *out_file,
         dup2(err, 2);
         exec_program(BROVANTEN_FACTOR_BINARY, "brovanten-factor", args);
     }
+    return child;
+}
+
+// The binary started, then waited for unless kill_after is given, when it
+// is killed then with SIGKILL. Returns its wait status.
+int run_binary(const std::vector<std::string> &args, const char *out_file,
+               std::chrono::microseconds kill_after = std::chrono::microseconds(-1))
+{
+    pid_t child = start_binary(args, out_file);
     if (kill_after.count() >= 0) {
         std::this_thread::sleep_for(kill_after);
         kill(child, SIGKILL);
@@ -158,16 +165,7 @@ TEST(journal_process, a_stopped_run_leaves_its_journal_unfinished)
     for (const char *threads : {"-j1", "-j2"}) {
         std::remove("j");
         std::remove("out");
-        pid_t child = fork();
-        if (child == 0) {
-            int in = open("in", O_RDONLY);
-            dup2(in, 0);
-            int out = open("out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, 1);
-            int err = open("err", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(err, 2);
-            exec_program(BROVANTEN_FACTOR_BINARY, "brovanten-factor", {threads, "--journal=j"});
-        }
+        pid_t child = start_binary({threads, "--journal=j"}, "out");
         // 561's line is out before the large number starts, and its record
         // with it.
         for (int i = 0; i < 1000 && read_file("out") != "561: 3 11 17\n"; ++i)
