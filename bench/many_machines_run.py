@@ -29,7 +29,11 @@ N70 = "806343008195934548505592531965931673742396666919084176700757411327219"
 # PARI/GP: setrand(9), randomprime([10^24, 10^25]) * randomprime([10^74, 10^75]).
 N100 = ("828923351817591469687428259691118922209472440442488085072386409751719458"
         "497184057689539737014506583")
-MPIRUN = ["mpirun", "--allow-run-as-root", "--oversubscribe"]
+# Every rank on this machine, even inside a Slurm job, whose variables
+# would make mpirun start its daemons with srun.
+MPIRUN = ["mpirun", "--allow-run-as-root", "--oversubscribe", "--mca", "plm", "isolated"]
+for name in [v for v in os.environ if v.startswith("SLURM_")]:
+    del os.environ[name]
 
 
 def timed(command, **kw):

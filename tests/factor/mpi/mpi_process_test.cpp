@@ -24,11 +24,29 @@
 
 namespace {
 
+// Inside a Slurm job (a CI runner may be one), mpirun would start its
+// daemons with srun on the job's nodes; these runs are of this machine
+// alone, so the job's variables are dropped before mpirun starts.
+void forget_the_batch_system()
+{
+    std::vector<std::string> names;
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+        std::string variable = *entry;
+        if (variable.rfind("SLURM_", 0) == 0)
+            names.push_back(variable.substr(0, variable.find('=')));
+    }
+    for (const std::string &name : names)
+        unsetenv(name.c_str());
+}
+
 std::vector<std::string> mpirun(int ranks)
 {
-    // Root must say so; two cores hold three ranks.
-    return {BROVANTEN_MPIEXEC, "--allow-run-as-root", "--oversubscribe", "-np",
-            std::to_string(ranks), BROVANTEN_FACTOR_MPI_BINARY};
+    forget_the_batch_system();
+    // Root must say so; two cores hold three ranks; every rank starts
+    // here, whatever resource manager mpirun finds.
+    return {BROVANTEN_MPIEXEC, "--allow-run-as-root", "--oversubscribe",
+            "--mca", "plm", "isolated", "-np", std::to_string(ranks),
+            BROVANTEN_FACTOR_MPI_BINARY};
 }
 
 cli_result run_mpi(int ranks, const std::vector<std::string> &args, const std::string &input)
