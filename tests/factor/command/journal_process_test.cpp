@@ -206,4 +206,25 @@ TEST(journal_process, a_journal_that_cannot_be_written_is_said)
     EXPECT_EQ(read_file("j").find("\nE "), std::string::npos);
 }
 
+// Output that cannot be written stops the run before its end: the journal
+// must not say the input was done, or a rerun would stop short of it. The
+// second number is above a word, so the output is flushed before its work
+// (its factors from PARI/GP).
+TEST(journal_process, output_that_cannot_be_written_leaves_the_journal_unfinished)
+{
+    scratch_dir dir;
+    const std::string command =
+        std::string(BROVANTEN_FACTOR_BINARY) + " --journal=j 6 123456789012345678901 10";
+    int status = std::system((command + " > /dev/full 2> err").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(read_file("err"), "brovanten-factor: write error: No space left on device\n");
+    EXPECT_EQ(read_file("j").find("\nE "), std::string::npos);
+    status = std::system((command + " > out 2> err").c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_file("out"), "6: 2 3\n123456789012345678901: 11 5471 10000799 205126079\n10: 2 5\n");
+    EXPECT_EQ(read_file("err"), "");
+}
+
 } // namespace

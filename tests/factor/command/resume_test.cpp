@@ -94,6 +94,47 @@ TEST(resume, the_journal_s_lines_are_printed)
     EXPECT_EQ(again.status, 1);
 }
 
+// A run stopped with -j2 may leave a later number's record without an
+// earlier one's: -v counts the records, and the gap is worked out.
+TEST(resume, a_journal_with_a_gap_counts_its_records)
+{
+    scratch_dir dir;
+    run_with({"--journal=j"}, "1105 561");
+    std::string text = read_file("j");
+    write_file("j", text.substr(0, text.find("\nR ") + 1)); // the header alone
+    {
+        journal j;
+        journal_header h{1, "json=0 kind=0 bases=100 effort=0 prove=0 trial=0 shard=0/1", {0, 1}};
+        std::string message;
+        ASSERT_TRUE(journal_open(j, "j", journal_open_mode::run, h, false, message)) << message;
+        std::uint64_t check = journal_input_check(journal_hash_start, "1105", 4);
+        check = journal_input_check(check, "561", 3);
+        journal_add(j, {1, check, 0, "561 from the journal\n", ""}, true);
+    }
+    cli_result again = run_with({"--journal=j", "-v"}, "1105 561");
+    EXPECT_EQ(again.out, "1105: 5 13 17\n561 from the journal\n");
+    EXPECT_NE(again.err.find("journal 'j' holds 1 numbers done\n"), std::string::npos)
+        << again.err;
+    EXPECT_EQ(again.status, 0);
+}
+
+// A rerun on a whole journal prints its lines and works nothing out again,
+// with one thread or several: no step under -v, the journal unchanged.
+TEST(resume, a_whole_journal_is_not_worked_out_again)
+{
+    for (const char *threads : {"-j1", "-j2"}) {
+        SCOPED_TRACE(threads);
+        scratch_dir dir;
+        cli_result first = run_with({threads, "--journal=j"});
+        std::string journal_text = read_file("j");
+        cli_result again = run_with({threads, "--journal=j", "-v"});
+        EXPECT_EQ(again.out, first.out);
+        EXPECT_EQ(again.status, first.status);
+        EXPECT_EQ(again.err.find("  part "), std::string::npos) << again.err;
+        EXPECT_EQ(read_file("j"), journal_text);
+    }
+}
+
 TEST(resume, a_journal_of_other_input_is_refused)
 {
     scratch_dir dir;

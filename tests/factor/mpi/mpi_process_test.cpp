@@ -100,6 +100,14 @@ std::vector<mpi_case> cases()
          {"-v", "-s", "2",
           "828923351817591469687428259691118922209472440442488085072386409751719458497184057689539737014506583"},
          ""},
+        // p - 1 takes a factor of 20 digits, then the sieve runs twice on
+        // what is left, on 129 and then 157 bits: the other ranks must set
+        // up afresh for the larger second sieve (the factors checked with
+        // PARI/GP: their product and isprime).
+        {"two sieves, the second larger",
+         {"-v", "-s", "1", "--effort=15",
+          "47638003224313783592845143692269556916541907674487355441274353727757542064779981630651"},
+         ""},
         {"a batch of 200", {"-s", "3"}, mixed_batch()},
         {"a batch of 200, -j2 in each rank", {"-s", "3", "-j2"}, mixed_batch()},
     };
