@@ -72,6 +72,14 @@ std::string usage_text()
            "                     are a proof; above, Pocklington's test or APR-CL,\n"
            "                     seconds at 1000 bits, over a minute at 3000); one that\n"
            "                     fails is shown in brackets\n"
+           "      --certificate=DIR  write a primality certificate of every printed\n"
+           "                     prime above 2^64 into the folder DIR, one file a\n"
+           "                     prime named by a hash of it (its path is in --json's\n"
+           "                     output): from N - 1 when it factors far enough, or\n"
+           "                     else a chain of elliptic curves\n"
+           "      --certificate-format=F  pari (default: a vector that PARI/GP's\n"
+           "                     primecertisvalid checks, file.gp) or primo (Primo's\n"
+           "                     format 4, elliptic curves only, file.primo)\n"
            "      --journal=J    keep each finished number's output in the file J; a\n"
            "                     rerun with the same input and J prints the whole\n"
            "                     output, working out only the numbers J lacks\n"
@@ -93,11 +101,12 @@ std::string usage_text()
            "got and ends the command; a second one ends it at once. On a terminal, a\n"
            "number that takes more than a second shows its progress on standard error.\n"
            "Exit status: 0 if every number was factored completely, 1 if a part\n"
-           "stayed composite or untested, 2 if an input was not a non-negative\n"
-           "integer or expression of at most " +
+           "stayed composite or untested or a certificate could not be made, 2 if\n"
+           "an input was not a non-negative integer or expression of at most " +
            std::to_string(max_input_digits) +
-           " digits, an option was wrong or the\n"
-           "output could not be written; when several apply, the highest.\n";
+           "\n"
+           "digits, an option was wrong or the output could not be written; when\n"
+           "several apply, the highest.\n";
 }
 
 // What the run has printed and seen so far.
@@ -245,7 +254,11 @@ std::string input_options_text(const factor_options &o)
     return "json=" + std::to_string(o.json) + " kind=" + std::to_string(o.kind) +
            " bases=" + std::to_string(o.kind_bases) + " effort=" + std::to_string(o.effort) +
            " prove=" + std::to_string(o.prove) + " trial=" + std::to_string(o.trial) +
-           " shard=" + std::to_string(o.shard_index) + "/" + std::to_string(o.shard_count);
+           " shard=" + std::to_string(o.shard_index) + "/" + std::to_string(o.shard_count) +
+           (o.certificate_dir == nullptr
+                ? ""
+                : std::string(" certificate=") + o.certificate_dir +
+                      (o.cert_format == certificate_format::pari ? " format=pari" : " format=primo"));
 }
 
 } // namespace
@@ -264,7 +277,8 @@ job_settings factor_job_settings(const factor_options &options, spare_cores &cor
     spare_cores_set(cores, static_cast<int>(threads));
     return {options.seed,  options.json, options.kind, options.kind_bases,
             threads,       &cores,       budget_for_effort(options.effort),
-            options.prove ? prove_prime : nullptr, options.trial};
+            options.prove ? prove_prime : nullptr, options.trial,
+            nullptr,       options.certificate_dir, options.cert_format};
 }
 
 int factor_main(int argc, char **argv, const factor_io &io, unsigned long default_seed,

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/command/number_job.h"
 
+#include "factor/certificate/certificate_file.h"
 #include "factor/text/output_line.h"
 #include "factor/text/json_output.h"
 #include "factor/steps/trial_division.h"
 #include "factor/word/primality.h"
 #include "report/number_text.h"
 
+#include <algorithm>
 #include <chrono>
 
 std::string job_stderr_text(const number_job &job)
@@ -79,6 +81,58 @@ bool prove_parts(number_job &job, std::vector<factor_part> &parts, const mpz_t n
         }
     }
     return all_proven;
+}
+
+// With --certificate: a certificate file for every prime part above 2^64
+// (below, the strong tests are the proof), in place of --prove's proofs.
+// A part shown composite is put back in brackets; one left without a
+// certificate (none found, a stop, a file not written) is said and makes
+// the number's status 1. False when any is left without.
+bool certify_parts(number_job &job, factor_worker &w, const job_settings &settings,
+                   const progress_view &view)
+{
+    w.certificates.clear();
+    bool all = true;
+    std::vector<factor_part> &parts = w.parts;
+    for (std::size_t i = 0; i < parts.size() && !job.interrupted; ++i) {
+        factor_part &p = parts[i];
+        if (p.state != part_state::prime || mpz_fits_ulong_p(p.value))
+            continue;
+        std::string prime = decimal_text(p.value);
+        ecpp_note note;
+        if (view.verbose)
+            note = [&view](const std::string &line) {
+                std::fprintf(view.err, "    %s\n", line.c_str());
+            };
+        prime_certificate certificate;
+        certify_verdict verdict = certify_prime(certificate, p.value, settings.cert_format,
+                                                settings.seed, &w.stop, note);
+        std::string why;
+        if (verdict == certify_verdict::certified) {
+            std::string path;
+            if (write_certificate_file(path, why, settings.certificate_dir, p.value, certificate,
+                                       settings.cert_format,
+                                       "brovanten-factor " BROVANTEN_VERSION)) {
+                w.certificates.emplace_back(prime, path);
+                if (view.verbose)
+                    std::fprintf(view.err, "  part %zu of %zu (%zu bits) certified: %s\n", i + 1,
+                                 parts.size(), mpz_sizeinbase(p.value, 2), path.c_str());
+                continue;
+            }
+            why = "its certificate could not be written: " + why;
+        } else if (verdict == certify_verdict::composite) {
+            p.state = part_state::unsplit;
+            why = "passed Baillie-PSW but is composite";
+        } else if (verdict == certify_verdict::stopped) {
+            job.interrupted = true;
+            why = "got no certificate: stopped";
+        } else {
+            why = "got no certificate: no discriminant of the table served";
+        }
+        all = false;
+        job.err += "brovanten-factor: " + decimal_text(w.n) + ": " + prime + " " + why + "\n";
+    }
+    return all;
 }
 
 // A stop leaves the parts found last untested. Below 2^64 a test takes
@@ -166,13 +220,22 @@ void run_number_job(number_job &job, factor_worker &w, const job_settings &setti
     bool proved = settings.prove != nullptr && !job.interrupted;
     if (proved && !prove_parts(job, w.parts, w.n, settings.prove, view))
         complete = false;
+    bool certified = true;
+    if (settings.certificate_dir != nullptr && !job.interrupted)
+        certified = certify_parts(job, w, settings, view);
+    for (const auto &p : w.parts) // a part shown composite
+        complete = complete && p.state != part_state::unsplit;
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     bool kind = settings.kind && !job.interrupted;
     if (kind)
         classify(w.verdicts, w.n, w.parts, complete, settings.kind_bases, w.kind_work);
     const number_kind *verdicts = kind ? &w.verdicts : nullptr;
-    write_job(job, w.n, w.parts, complete, settings,
-              json_run_of(job, settings, took.count(), verdicts, proved), verdicts);
+    json_run shown = json_run_of(job, settings, took.count(), verdicts, proved);
+    if (settings.certificate_dir != nullptr)
+        shown.certificates = &w.certificates;
+    write_job(job, w.n, w.parts, complete, settings, shown, verdicts);
+    if (!certified)
+        job.status = std::max(job.status, 1);
 }
 
 bool cut_short_job(number_job &cut, const number_job &job, factor_worker &w,

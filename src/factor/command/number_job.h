@@ -4,6 +4,8 @@
 // by several workers can be printed in input order.
 #pragma once
 
+#include "factor/certificate/certify.h"
+#include "factor/result/certificate_files.h"
 #include "factor/result/checkpoint.h"
 #include "factor/steps/factorize.h"
 #include "factor/text/input_tokens.h"
@@ -29,6 +31,8 @@ struct job_settings {
     prime_prover prove;             // nullptr unless --prove
     unsigned long trial;            // --trial: trial division below this only; 0: off
     const remote_help *remote = nullptr; // other processes' help on one number
+    const char *certificate_dir = nullptr; // --certificate's folder; nullptr: none
+    certificate_format cert_format = certificate_format::pari;
 };
 
 struct number_job {
@@ -55,6 +59,7 @@ struct factor_worker {
     parts_checkpoint checkpoint;
     kind_scratch kind_work;
     number_kind verdicts;
+    certificate_files certificates; // of the number at hand, with --certificate
 };
 
 // What a job prints on standard error: its -v steps, then its messages.

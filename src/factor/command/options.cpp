@@ -13,7 +13,8 @@
 namespace {
 
 enum { version_option = 256, kind_option, bases_option, json_option, effort_option,
-       prove_option, trial_option, journal_option, shard_option, merge_option };
+       prove_option, trial_option, journal_option, shard_option, merge_option,
+       certificate_option, certificate_format_option };
 
 const option long_options[] = {
     {"seed", required_argument, nullptr, 's'},
@@ -30,6 +31,8 @@ const option long_options[] = {
     {"journal", required_argument, nullptr, journal_option},
     {"shard", required_argument, nullptr, shard_option},
     {"merge", no_argument, nullptr, merge_option},
+    {"certificate", required_argument, nullptr, certificate_option},
+    {"certificate-format", required_argument, nullptr, certificate_format_option},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -115,7 +118,8 @@ bool parse_shard(const char *text, unsigned long &index, unsigned long &count)
 bool merge_alone(const factor_options &o)
 {
     return !o.seed_given && !o.json && !o.kind && o.threads == 1 && o.effort == default_effort &&
-           !o.prove && o.trial == 0 && o.journal == nullptr && o.shard_count == 1;
+           !o.prove && o.trial == 0 && o.journal == nullptr && o.shard_count == 1 &&
+           o.certificate_dir == nullptr && !o.certificate_format_given;
 }
 
 } // namespace
@@ -136,6 +140,9 @@ options_verdict parse_factor_options(factor_options &options, int argc, char **a
     options.shard_index = 0;
     options.shard_count = 1;
     options.merge = false;
+    options.certificate_dir = nullptr;
+    options.cert_format = certificate_format::pari;
+    options.certificate_format_given = false;
     // getopt keeps its place in globals: 0 starts afresh, so that every call
     // parses its own argv. Its own messages are off; ours go where the
     // caller's standard error is.
@@ -151,6 +158,14 @@ options_verdict parse_factor_options(factor_options &options, int argc, char **a
             // N cost what factoring a large N costs.
             if (options.trial != 0 && options.kind) {
                 message = "--trial cannot be used with --kind or --bases";
+                return options_verdict::error;
+            }
+            if (options.certificate_format_given && options.certificate_dir == nullptr) {
+                message = "--certificate-format needs --certificate";
+                return options_verdict::error;
+            }
+            if (options.trial != 0 && options.certificate_dir != nullptr) {
+                message = "--trial cannot be used with --certificate";
                 return options_verdict::error;
             }
             if (options.merge && !merge_alone(options)) {
@@ -235,6 +250,25 @@ options_verdict parse_factor_options(factor_options &options, int argc, char **a
             break;
         case merge_option:
             options.merge = true;
+            break;
+        case certificate_option:
+            if (*optarg == '\0') {
+                message = "invalid folder of certificates ''";
+                return options_verdict::error;
+            }
+            options.certificate_dir = optarg;
+            break;
+        case certificate_format_option:
+            if (std::strcmp(optarg, "pari") == 0) {
+                options.cert_format = certificate_format::pari;
+            } else if (std::strcmp(optarg, "primo") == 0) {
+                options.cert_format = certificate_format::primo;
+            } else {
+                message = std::string("invalid certificate format '") + optarg +
+                          "' (pari or primo)";
+                return options_verdict::error;
+            }
+            options.certificate_format_given = true;
             break;
         case ':':
             message = missing_value(argv[optind - 1], optopt);

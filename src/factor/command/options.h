@@ -6,6 +6,8 @@
 // coreutils words them.
 #pragma once
 
+#include "factor/certificate/certify.h"
+
 #include <string>
 
 struct factor_options {
@@ -23,6 +25,9 @@ struct factor_options {
     unsigned long shard_index; // --shard=K/M: the numbers at positions K modulo M
     unsigned long shard_count;
     bool merge;              // the arguments are journals to merge
+    const char *certificate_dir; // --certificate: a certificate a prime there; nullptr: none
+    certificate_format cert_format; // --certificate-format
+    bool certificate_format_given;
     int first_number;        // argv[first_number .. argc) are the numbers
 };
 

@@ -71,6 +71,17 @@ json kind_object(const number_kind &k, const mpz_t n)
     return o;
 }
 
+// The path of the prime's certificate file, or null.
+const std::string *certificate_of(const json_run &run, const std::string &prime)
+{
+    if (run.certificates == nullptr)
+        return nullptr;
+    for (const auto &entry : *run.certificates)
+        if (entry.first == prime)
+            return &entry.second;
+    return nullptr;
+}
+
 } // namespace
 
 std::string json_number_line(const mpz_t n, const std::vector<factor_part> &parts, bool complete,
@@ -82,7 +93,11 @@ std::string json_number_line(const mpz_t n, const std::vector<factor_part> &part
         if (p.state == part_state::prime) {
             // Baillie-PSW has no counterexample below 2^64: there it is a proof.
             bool proven = run.proved || mpz_sizeinbase(p.value, 2) <= 64;
-            factors.push_back({{"prime", value}, {"exponent", p.power}, {"proven", proven}});
+            const std::string *file = certificate_of(run, value);
+            json factor = {{"prime", value}, {"exponent", p.power}, {"proven", proven || file}};
+            if (file != nullptr)
+                factor["certificate"] = *file;
+            factors.push_back(factor);
         } else if (p.state == part_state::unknown) {
             untested.push_back({{"value", value}, {"exponent", p.power}});
         } else {

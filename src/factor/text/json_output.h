@@ -5,6 +5,7 @@
 // digits past 2^53. The schema is in the man page.
 #pragma once
 
+#include "factor/result/certificate_files.h"
 #include "factor/result/parts.h"
 #include "factor/text/input_tokens.h"
 #include "factor/verdicts/kind.h"
@@ -22,9 +23,11 @@ struct json_run {
     const std::string *expression = nullptr; // the token, when it was an expression
     unsigned long trial = 0;  // --trial's bound, 0 without it
     bool interrupted = false; // a signal stopped the work
+    const certificate_files *certificates = nullptr; // --certificate's files
 };
 
-// {["expression",] "number", "factors": [{"prime", "exponent", "proven"}],
+// {["expression",] "number", "factors": [{"prime", "exponent", "proven"
+//  [, "certificate"]}],
 //  "complete", "composite_parts": [{"value", "exponent"}],
 //  ["untested_parts": [{"value", "exponent"}],] "seed", "seconds"
 //  [, "trial_bound"][, "interrupted": true][, "kind"]} and a line feed.
