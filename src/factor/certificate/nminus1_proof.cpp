@@ -74,9 +74,13 @@ nminus1_verdict nminus1_prove(nminus1_certificate &certificate, const mpz_t n)
     mpz_sub_ui(f, n, 1);
     if (!rest_is_prime)
         mpz_divexact(f, f, rest);
-    mpz_pow_ui(cube, f, 3);
-    if (mpz_cmp(cube, n) <= 0 || !bls_condition(n, f))
-        verdict = nminus1_verdict::out_of_reach;
+    // F^2 > n: Pocklington; else F^3 > n and the square test.
+    mpz_mul(cube, f, f);
+    if (mpz_cmp(cube, n) <= 0) {
+        mpz_mul(cube, cube, f);
+        if (mpz_cmp(cube, n) <= 0 || !bls_condition(n, f))
+            verdict = nminus1_verdict::out_of_reach;
+    }
     if (verdict == nminus1_verdict::proven && rest_is_prime) {
         nminus1_factor big;
         big.p = decimal_text(rest);
