@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: BSD-2-Clause
+#include "factor/certificate/polynomial_root.h"
+
+#include "factor/certificate/class_polynomial.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+namespace {
+
+std::string text(const mpz_t x)
+{
+    char *s = mpz_get_str(nullptr, 10, x);
+    std::string t(s);
+    free(s);
+    return t;
+}
+
+// PARI/GP: polrootsmod(polclass(-23), 10^30 + 231) has three roots; every
+// seed finds one of them.
+TEST(polynomial_root, a_root_of_a_class_polynomial_that_splits)
+{
+    const std::set<std::string> roots = {"474912472854856191721788048628",
+                                         "742248673228240710122061317141",
+                                         "782838853916903098156147142943"};
+    std::vector<__mpz_struct> h;
+    ASSERT_TRUE(hilbert_class_polynomial(h, -23));
+    mpz_t n, root;
+    mpz_init_set_str(n, "1000000000000000000000000000231", 10);
+    mpz_init(root);
+    std::set<std::string> seen;
+    for (unsigned long seed = 1; seed <= 12; ++seed) {
+        gmp_randstate_t state;
+        gmp_randinit_default(state);
+        gmp_randseed_ui(state, seed);
+        ASSERT_TRUE(polynomial_root(root, h, n, state)) << seed;
+        EXPECT_EQ(roots.count(text(root)), 1u) << text(root);
+        seen.insert(text(root));
+        gmp_randclear(state);
+    }
+    EXPECT_GT(seen.size(), 1u); // the shift decides which
+    class_polynomial_clear(h);
+    mpz_clears(n, root, nullptr);
+}
+
+// x^2 + 1 has no root modulo 10^30 + 231 (= 3 mod 4): no root, and no hang.
+TEST(polynomial_root, none_when_there_is_none)
+{
+    std::vector<__mpz_struct> f(3);
+    for (auto &z : f)
+        mpz_init_set_ui(&z, 0);
+    mpz_set_ui(&f[0], 1);
+    mpz_set_ui(&f[2], 1);
+    mpz_t n, root;
+    mpz_init_set_str(n, "1000000000000000000000000000231", 10);
+    mpz_init(root);
+    gmp_randstate_t state;
+    gmp_randinit_default(state);
+    EXPECT_FALSE(polynomial_root(root, f, n, state));
+    gmp_randclear(state);
+    for (auto &z : f)
+        mpz_clear(&z);
+    mpz_clears(n, root, nullptr);
+}
+
+} // namespace
