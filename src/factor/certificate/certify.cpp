@@ -7,6 +7,10 @@ certify_verdict certify_prime(prime_certificate &certificate, const mpz_t p,
                               certificate_format format, unsigned long seed,
                               const std::atomic<bool> *stop, const ecpp_note &note)
 {
+    // Baillie-PSW first: no known composite passes it, and the searches
+    // below would wander the whole table of discriminants on one.
+    if (mpz_probab_prime_p(p, 25) == 0)
+        return certify_verdict::composite;
     if (format == certificate_format::pari) {
         certificate.kind = certificate_kind::nminus1;
         switch (nminus1_prove(certificate.nminus1, p)) {

@@ -317,6 +317,8 @@ ecpp_verdict ecpp_prove(std::vector<ecpp_step> &chain, const mpz_t n, unsigned l
                         const std::atomic<bool> *stop, const ecpp_note &note)
 {
     chain.clear();
+    if (mpz_probab_prime_p(n, 25) == 0)
+        return ecpp_verdict::composite;
     link_work w;
     mpz_inits(w.n, w.bound, w.m, w.s, w.q, w.g, w.t, w.v, w.root, w.a, w.b, w.c, nullptr);
     curve_point_init(w.p);

@@ -149,9 +149,10 @@ bool polynomial_root(mpz_t root, const std::vector<__mpz_struct> &monic, const m
     mpz_sub_ui(e, n, 1);
     mpz_tdiv_q_2exp(e, e, 1);
     bool found = f.degree() >= 1;
-    // Each try splits f with probability about 1 - 2^(1 - degree).
+    // Each try splits f with probability about 1 - 2^(1 - degree), at
+    // least a half: 64 failures in a row say it has no distinct roots.
     for (int tries = 0; found && f.degree() > 1; ++tries) {
-        if (tries == 200) {
+        if (tries == 64) {
             found = false;
             break;
         }
