@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: BSD-2-Clause
-// One file a certificate in the folder of --certificate, named by a hash
+// One file a certificate in the folder of --certify, named by a hash
 // of the prime: <16 hex digits of FNV-1a-64 of its decimal>.gp for
 // PARI/GP's format, .primo for Primo's. Written to a temporary file first
 // and renamed, so that a reader never sees half a certificate and two

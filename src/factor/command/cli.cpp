@@ -72,14 +72,15 @@ std::string usage_text()
            "                     are a proof; above, Pocklington's test or APR-CL,\n"
            "                     seconds at 1000 bits, over a minute at 3000); one that\n"
            "                     fails is shown in brackets\n"
-           "      --certificate=DIR  write a primality certificate of every printed\n"
-           "                     prime above 2^64 into the folder DIR, one file a\n"
-           "                     prime named by a hash of it (its path is in --json's\n"
-           "                     output): from N - 1 when it factors far enough, or\n"
-           "                     else a chain of elliptic curves\n"
-           "      --certificate-format=F  pari (default: a vector that PARI/GP's\n"
-           "                     primecertisvalid checks, file.gp) or primo (Primo's\n"
-           "                     format 4, elliptic curves only, file.primo)\n"
+           "      --certify=DIR  write a primality certificate of every printed prime\n"
+           "                     above 2^64 into the folder DIR, one file a prime\n"
+           "                     named by a hash of it (--json gives its path): an\n"
+           "                     N - 1 certificate when p - 1 factors far enough, else\n"
+           "                     a chain of elliptic curves, as a vector that PARI/GP's\n"
+           "                     primecertisvalid checks (.gp); brovanten-check-\n"
+           "                     certificate --prime checks it too\n"
+           "      --primo        with --certify, elliptic-curve certificates in\n"
+           "                     Primo's format 4 (.primo) instead\n"
            "      --journal=J    keep each finished number's output in the file J; a\n"
            "                     rerun with the same input and J prints the whole\n"
            "                     output, working out only the numbers J lacks\n"
@@ -257,8 +258,8 @@ std::string input_options_text(const factor_options &o)
            " shard=" + std::to_string(o.shard_index) + "/" + std::to_string(o.shard_count) +
            (o.certificate_dir == nullptr
                 ? ""
-                : std::string(" certificate=") + o.certificate_dir +
-                      (o.cert_format == certificate_format::pari ? " format=pari" : " format=primo"));
+                : std::string(" certify=") + o.certificate_dir +
+                      (o.cert_format == certificate_format::pari ? "" : " primo=1"));
 }
 
 } // namespace

@@ -83,7 +83,7 @@ bool prove_parts(number_job &job, std::vector<factor_part> &parts, const mpz_t n
     return all_proven;
 }
 
-// With --certificate: a certificate file for every prime part above 2^64
+// With --certify: a certificate file for every prime part above 2^64
 // (below, the strong tests are the proof), in place of --prove's proofs.
 // A part shown composite is put back in brackets; one left without a
 // certificate (none found, a stop, a file not written) is said and makes

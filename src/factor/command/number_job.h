@@ -31,7 +31,7 @@ struct job_settings {
     prime_prover prove;             // nullptr unless --prove
     unsigned long trial;            // --trial: trial division below this only; 0: off
     const remote_help *remote = nullptr; // other processes' help on one number
-    const char *certificate_dir = nullptr; // --certificate's folder; nullptr: none
+    const char *certificate_dir = nullptr; // --certify's folder; nullptr: none
     certificate_format cert_format = certificate_format::pari;
 };
 
@@ -59,7 +59,7 @@ struct factor_worker {
     parts_checkpoint checkpoint;
     kind_scratch kind_work;
     number_kind verdicts;
-    certificate_files certificates; // of the number at hand, with --certificate
+    certificate_files certificates; // of the number at hand, with --certify
 };
 
 // What a job prints on standard error: its -v steps, then its messages.

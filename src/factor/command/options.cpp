@@ -14,7 +14,7 @@ namespace {
 
 enum { version_option = 256, kind_option, bases_option, json_option, effort_option,
        prove_option, trial_option, journal_option, shard_option, merge_option,
-       certificate_option, certificate_format_option };
+       certify_option, primo_option };
 
 const option long_options[] = {
     {"seed", required_argument, nullptr, 's'},
@@ -31,8 +31,8 @@ const option long_options[] = {
     {"journal", required_argument, nullptr, journal_option},
     {"shard", required_argument, nullptr, shard_option},
     {"merge", no_argument, nullptr, merge_option},
-    {"certificate", required_argument, nullptr, certificate_option},
-    {"certificate-format", required_argument, nullptr, certificate_format_option},
+    {"certify", required_argument, nullptr, certify_option},
+    {"primo", no_argument, nullptr, primo_option},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -161,11 +161,11 @@ options_verdict parse_factor_options(factor_options &options, int argc, char **a
                 return options_verdict::error;
             }
             if (options.certificate_format_given && options.certificate_dir == nullptr) {
-                message = "--certificate-format needs --certificate";
+                message = "--primo needs --certify";
                 return options_verdict::error;
             }
             if (options.trial != 0 && options.certificate_dir != nullptr) {
-                message = "--trial cannot be used with --certificate";
+                message = "--trial cannot be used with --certify";
                 return options_verdict::error;
             }
             if (options.merge && !merge_alone(options)) {
@@ -251,23 +251,15 @@ options_verdict parse_factor_options(factor_options &options, int argc, char **a
         case merge_option:
             options.merge = true;
             break;
-        case certificate_option:
+        case certify_option:
             if (*optarg == '\0') {
                 message = "invalid folder of certificates ''";
                 return options_verdict::error;
             }
             options.certificate_dir = optarg;
             break;
-        case certificate_format_option:
-            if (std::strcmp(optarg, "pari") == 0) {
-                options.cert_format = certificate_format::pari;
-            } else if (std::strcmp(optarg, "primo") == 0) {
-                options.cert_format = certificate_format::primo;
-            } else {
-                message = std::string("invalid certificate format '") + optarg +
-                          "' (pari or primo)";
-                return options_verdict::error;
-            }
+        case primo_option:
+            options.cert_format = certificate_format::primo;
             options.certificate_format_given = true;
             break;
         case ':':

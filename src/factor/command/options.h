@@ -25,8 +25,8 @@ struct factor_options {
     unsigned long shard_index; // --shard=K/M: the numbers at positions K modulo M
     unsigned long shard_count;
     bool merge;              // the arguments are journals to merge
-    const char *certificate_dir; // --certificate: a certificate a prime there; nullptr: none
-    certificate_format cert_format; // --certificate-format
+    const char *certificate_dir; // --certify: a certificate a prime there; nullptr: none
+    certificate_format cert_format; // pari, or primo with --primo
     bool certificate_format_given;
     int first_number;        // argv[first_number .. argc) are the numbers
 };

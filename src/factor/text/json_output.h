@@ -23,7 +23,7 @@ struct json_run {
     const std::string *expression = nullptr; // the token, when it was an expression
     unsigned long trial = 0;  // --trial's bound, 0 without it
     bool interrupted = false; // a signal stopped the work
-    const certificate_files *certificates = nullptr; // --certificate's files
+    const certificate_files *certificates = nullptr; // --certify's files
 };
 
 // {["expression",] "number", "factors": [{"prime", "exponent", "proven"
