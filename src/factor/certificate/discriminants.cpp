@@ -70,13 +70,17 @@ bool fundamental(std::vector<long> &factors, long n, const std::vector<long> &le
 
 std::vector<cm_discriminant> cm_discriminants(long bound, unsigned max_h)
 {
-    // Every reduced form (a, b, c) with 4ac - b^2 < bound counted once.
+    // Every reduced form (a, b, c) with 4ac - b^2 < bound counted once:
+    // -a < b <= a <= c, and b >= 0 when a = c. Imprimitive forms are
+    // counted too, but only at discriminants that are not fundamental,
+    // which are dropped below.
     std::vector<unsigned> count(static_cast<std::size_t>(bound), 0);
     for (long a = 1; 3 * a * a < bound; ++a)
-        for (long b = -a + 1; b <= a; ++b)
-            for (long c = a; 4 * a * c - b * b < bound; ++c)
-                if (reduced(a, b, c) && std::gcd(std::gcd(a, std::labs(b)), c) == 1)
-                    ++count[4 * a * c - b * b];
+        for (long b = -a + 1; b <= a; ++b) {
+            long first = b < 0 ? a + 1 : a;
+            for (long d = 4 * a * first - b * b; d < bound; d += 4 * a)
+                ++count[static_cast<std::size_t>(d)];
+        }
     std::vector<long> least = least_factors(bound);
     std::vector<cm_discriminant> list;
     std::vector<long> factors;
