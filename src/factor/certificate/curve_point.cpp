@@ -14,51 +14,99 @@ void curve_point_clear(curve_point &p)
 
 namespace {
 
-struct scratch {
-    mpz_t slope, t, x;
+// A point in Jacobian coordinates, (X : Y : Z) standing for (X/Z^2, Y/Z^3);
+// Z = 0 is the point at infinity. No inverse until the end.
+struct jacobian {
+    mpz_t x, y, z;
 };
 
-// r = r + p (r = 2r when they are one point); false on a missing inverse.
-bool add_into(curve_point &r, const curve_point &p, const mpz_t a, const mpz_t n, scratch &s)
+struct scratch {
+    mpz_t a, b, c, d, e;
+};
+
+void reduce(mpz_t x, const mpz_t n)
 {
-    if (p.infinite)
-        return true;
-    if (r.infinite) {
-        mpz_set(r.x, p.x);
-        mpz_set(r.y, p.y);
-        r.infinite = false;
-        return true;
+    mpz_mod(x, x, n);
+}
+
+// q = 2q.
+void twice(jacobian &q, const mpz_t a, const mpz_t n, scratch &s)
+{
+    if (mpz_sgn(q.z) == 0)
+        return;
+    if (mpz_sgn(q.y) == 0) { // a point of order 2
+        mpz_set_ui(q.z, 0);
+        return;
     }
-    if (mpz_cmp(r.x, p.x) == 0) {
-        mpz_add(s.t, r.y, p.y);
-        mpz_mod(s.t, s.t, n);
-        if (mpz_sgn(s.t) == 0) { // p = -r
-            r.infinite = true;
-            return true;
-        }
-        // slope = (3x^2 + a) / 2y
-        mpz_mul(s.slope, r.x, r.x);
-        mpz_mul_ui(s.slope, s.slope, 3);
-        mpz_add(s.slope, s.slope, a);
-        mpz_mul_2exp(s.t, r.y, 1);
-    } else {
-        mpz_sub(s.slope, p.y, r.y);
-        mpz_sub(s.t, p.x, r.x);
+    mpz_mul(s.a, q.y, q.y); // YY
+    reduce(s.a, n);
+    mpz_mul(s.b, q.x, s.a); // S = 4 X YY
+    mpz_mul_2exp(s.b, s.b, 2);
+    reduce(s.b, n);
+    mpz_mul(s.c, q.z, q.z); // ZZ
+    reduce(s.c, n);
+    mpz_mul(s.d, s.c, s.c); // M = 3 XX + a ZZ^2
+    reduce(s.d, n);
+    mpz_mul(s.d, s.d, a);
+    mpz_mul(s.e, q.x, q.x);
+    mpz_addmul_ui(s.d, s.e, 3);
+    reduce(s.d, n);
+    mpz_mul(q.z, q.y, q.z); // Z3 = 2 Y Z
+    mpz_mul_2exp(q.z, q.z, 1);
+    reduce(q.z, n);
+    mpz_mul(q.x, s.d, s.d); // X3 = M^2 - 2S
+    mpz_submul_ui(q.x, s.b, 2);
+    reduce(q.x, n);
+    mpz_sub(s.b, s.b, q.x); // Y3 = M (S - X3) - 8 YY^2
+    mpz_mul(q.y, s.d, s.b);
+    mpz_mul(s.a, s.a, s.a);
+    mpz_submul_ui(q.y, s.a, 8);
+    reduce(q.y, n);
+}
+
+// q = q + p for p affine and finite.
+void add_affine(jacobian &q, const curve_point &p, const mpz_t a, const mpz_t n, scratch &s)
+{
+    if (mpz_sgn(q.z) == 0) {
+        mpz_set(q.x, p.x);
+        mpz_set(q.y, p.y);
+        mpz_set_ui(q.z, 1);
+        return;
     }
-    if (!mpz_invert(s.t, s.t, n))
-        return false;
-    mpz_mul(s.slope, s.slope, s.t);
-    mpz_mod(s.slope, s.slope, n);
-    mpz_mul(s.x, s.slope, s.slope);
-    mpz_sub(s.x, s.x, r.x);
-    mpz_sub(s.x, s.x, p.x);
-    mpz_mod(s.x, s.x, n);
-    mpz_sub(s.t, r.x, s.x);
-    mpz_mul(s.t, s.t, s.slope);
-    mpz_sub(r.y, s.t, r.y);
-    mpz_mod(r.y, r.y, n);
-    mpz_swap(r.x, s.x);
-    return true;
+    mpz_mul(s.a, q.z, q.z); // Z1Z1
+    reduce(s.a, n);
+    mpz_mul(s.b, p.x, s.a); // H = x2 Z1Z1 - X1
+    mpz_sub(s.b, s.b, q.x);
+    reduce(s.b, n);
+    mpz_mul(s.c, p.y, q.z); // r = y2 Z1 Z1Z1 - Y1
+    reduce(s.c, n);
+    mpz_mul(s.c, s.c, s.a);
+    mpz_sub(s.c, s.c, q.y);
+    reduce(s.c, n);
+    if (mpz_sgn(s.b) == 0) {
+        if (mpz_sgn(s.c) == 0)
+            twice(q, a, n, s);
+        else
+            mpz_set_ui(q.z, 0); // p = -q
+        return;
+    }
+    mpz_mul(q.z, q.z, s.b); // Z3 = Z1 H
+    reduce(q.z, n);
+    mpz_mul(s.d, s.b, s.b); // HH
+    reduce(s.d, n);
+    mpz_mul(s.e, s.d, s.b); // HHH
+    reduce(s.e, n);
+    mpz_mul(s.d, q.x, s.d); // V = X1 HH
+    reduce(s.d, n);
+    mpz_mul(q.x, s.c, s.c); // X3 = r^2 - HHH - 2V
+    mpz_sub(q.x, q.x, s.e);
+    mpz_submul_ui(q.x, s.d, 2);
+    reduce(q.x, n);
+    mpz_mul(s.e, s.e, q.y); // Y3 = r (V - X3) - Y1 HHH
+    mpz_sub(s.d, s.d, q.x);
+    mpz_mul(q.y, s.c, s.d);
+    mpz_sub(q.y, q.y, s.e);
+    reduce(q.y, n);
 }
 
 } // namespace
@@ -67,31 +115,38 @@ bool curve_multiply(curve_point &r, const curve_point &p, const mpz_t k, const m
                     const mpz_t n)
 {
     scratch s;
-    mpz_inits(s.slope, s.t, s.x, nullptr);
-    curve_point base, sum;
+    mpz_inits(s.a, s.b, s.c, s.d, s.e, nullptr);
+    jacobian q;
+    mpz_inits(q.x, q.y, q.z, nullptr); // z = 0: infinity
+    curve_point base;
     curve_point_init(base);
-    curve_point_init(sum);
-    mpz_set(base.x, p.x);
-    mpz_set(base.y, p.y);
-    base.infinite = p.infinite;
-    curve_point copy; // sum + sum adds a copy, so that add_into sees two points
-    curve_point_init(copy);
+    mpz_mod(base.x, p.x, n);
+    mpz_mod(base.y, p.y, n);
+    if (!p.infinite)
+        for (mp_bitcnt_t bit = mpz_sizeinbase(k, 2); mpz_sgn(k) > 0 && bit-- > 0;) {
+            twice(q, a, n, s);
+            if (mpz_tstbit(k, bit))
+                add_affine(q, base, a, n, s);
+        }
+    // Back to affine: one inverse, which a composite n may lack.
     bool ok = true;
-    for (mp_bitcnt_t bit = mpz_sizeinbase(k, 2); ok && mpz_sgn(k) > 0 && bit-- > 0;) {
-        mpz_set(copy.x, sum.x);
-        mpz_set(copy.y, sum.y);
-        copy.infinite = sum.infinite;
-        ok = add_into(sum, copy, a, n, s);
-        if (ok && mpz_tstbit(k, bit))
-            ok = add_into(sum, base, a, n, s);
+    r.infinite = mpz_sgn(q.z) == 0;
+    if (!r.infinite) {
+        ok = mpz_invert(s.a, q.z, n) != 0;
+        if (ok) {
+            mpz_mul(s.b, s.a, s.a);
+            reduce(s.b, n);
+            mpz_mul(r.x, q.x, s.b);
+            reduce(r.x, n);
+            mpz_mul(s.b, s.b, s.a);
+            reduce(s.b, n);
+            mpz_mul(r.y, q.y, s.b);
+            reduce(r.y, n);
+        }
     }
-    mpz_set(r.x, sum.x);
-    mpz_set(r.y, sum.y);
-    r.infinite = sum.infinite;
-    curve_point_clear(copy);
-    curve_point_clear(sum);
     curve_point_clear(base);
-    mpz_clears(s.slope, s.t, s.x, nullptr);
+    mpz_clears(q.x, q.y, q.z, nullptr);
+    mpz_clears(s.a, s.b, s.c, s.d, s.e, nullptr);
     return ok;
 }
 

@@ -43,38 +43,57 @@ const __mpz_struct *small_prime_product()
 }
 
 // Square roots modulo n of the prime discriminants, worked out when a
-// discriminant first needs one; a missing root is remembered too.
+// discriminant whose every prime discriminant is a square first needs
+// them: the Jacobi symbols come first, at a fraction of a root's cost.
 class root_cache {
 public:
-    explicit root_cache(const mpz_t n) : n_(n) {}
+    explicit root_cache(const mpz_t n) : n_(n) { mpz_init(x_); }
     root_cache(const root_cache &) = delete;
     root_cache &operator=(const root_cache &) = delete;
     ~root_cache()
     {
         for (auto &entry : roots_)
             mpz_clear(&entry.second.root);
+        mpz_clear(x_);
     }
-    // The root of d, or null when d is no square modulo n.
+    bool square(long d)
+    {
+        entry &e = find(d);
+        return e.square;
+    }
+    // The root of d, a square modulo n; null when the root cannot be
+    // found (n composite).
     mpz_srcptr root(long d)
     {
-        auto it = roots_.find(d);
-        if (it == roots_.end()) {
-            it = roots_.emplace(d, entry{}).first;
-            mpz_init(&it->second.root);
-            mpz_t x;
-            mpz_init_set_si(x, d);
-            it->second.square = sqrt_mod(&it->second.root, x, n_);
-            mpz_clear(x);
+        entry &e = find(d);
+        if (!e.root_known) {
+            mpz_set_si(x_, d);
+            e.square = sqrt_mod(&e.root, x_, n_);
+            e.root_known = true;
         }
-        return it->second.square ? &it->second.root : nullptr;
+        return e.square ? &e.root : nullptr;
     }
 
 private:
     struct entry {
         __mpz_struct root;
         bool square;
+        bool root_known;
     };
+    entry &find(long d)
+    {
+        auto it = roots_.find(d);
+        if (it == roots_.end()) {
+            it = roots_.emplace(d, entry{}).first;
+            mpz_init(&it->second.root);
+            mpz_set_si(x_, d);
+            it->second.square = mpz_jacobi(x_, n_) == 1;
+            it->second.root_known = false;
+        }
+        return it->second;
+    }
     const __mpz_struct *n_;
+    mpz_t x_;
     std::map<long, entry> roots_;
 };
 
@@ -202,9 +221,25 @@ try_result point_of_order(link_work &w)
 // A curve of order s q with complex multiplication by d, and its point.
 try_result curve_of_order(link_work &w, long d)
 {
-    if (d == -3 || d == -4) { // j = 0 or 1728: six or four twists, drawn at random
-        for (int tries = 0; tries < 48; ++tries) {
-            mpz_urandomm(w.c, w.random, w.n);
+    if (d == -3 || d == -4) {
+        // j = 1728 (y^2 = x^3 + a x) has four twists, a in the classes of
+        // the fourth powers; j = 0 (y^2 = x^3 + b) six, b in those of the
+        // sixth powers. c^k runs through them all for c neither a square
+        // nor, for j = 0, a cube.
+        mpz_sub_ui(w.g, w.n, 1);
+        mpz_divexact_ui(w.g, w.g, d == -3 ? 3 : 1);
+        for (mpz_set_ui(w.c, 2);; mpz_add_ui(w.c, w.c, 1)) {
+            if (mpz_jacobi(w.c, w.n) != -1)
+                continue;
+            if (d == -4)
+                break;
+            mpz_powm(w.t, w.c, w.g, w.n);
+            if (mpz_cmp_ui(w.t, 1) != 0)
+                break;
+        }
+        mpz_set(w.root, w.c);
+        mpz_set_ui(w.c, 1);
+        for (int k = 0; k < (d == -3 ? 6 : 4); ++k) {
             if (d == -4) {
                 mpz_set(w.a, w.c);
                 mpz_set_ui(w.b, 0);
@@ -215,6 +250,8 @@ try_result curve_of_order(link_work &w, long d)
             try_result r = point_of_order(w);
             if (r != try_result::none)
                 return r;
+            mpz_mul(w.c, w.c, w.root);
+            mpz_mod(w.c, w.c, w.n);
         }
         return try_result::none;
     }
@@ -273,11 +310,14 @@ ecpp_verdict find_link(ecpp_step &step, link_work &w, const std::atomic<bool> *s
     for (const cm_discriminant &d : discriminant_table()) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
             return ecpp_verdict::stopped;
-        // sqrt(d) as the product of the roots of its prime discriminants.
-        mpz_set_ui(w.root, 1);
+        // sqrt(d) as the product of the roots of its prime discriminants,
+        // once all of them are squares.
         bool square = true;
+        for (long f : d.prime_factors)
+            square = square && roots.square(f);
+        mpz_set_ui(w.root, 1);
         for (long f : d.prime_factors) {
-            mpz_srcptr r = roots.root(f);
+            mpz_srcptr r = square ? roots.root(f) : nullptr;
             if (r == nullptr) {
                 square = false;
                 break;

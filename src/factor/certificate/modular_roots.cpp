@@ -12,18 +12,25 @@ bool sqrt_mod(mpz_t root, const mpz_t a, const mpz_t n)
     } else if (mpz_jacobi(x, n) != 1) {
         found = false;
     } else {
-        // n - 1 = q 2^s, q odd; z a non-square.
+        // n - 1 = q 2^s, q odd. y = x^((q-1)/2) gives both the first
+        // guess x^((q+1)/2) = x y and b = x^q = x y^2 in one power.
         mpz_sub_ui(e, n, 1);
         mp_bitcnt_t s = mpz_scan1(e, 0);
-        mpz_tdiv_q_2exp(e, e, s);
-        mpz_set_ui(z, 2);
-        while (mpz_jacobi(z, n) != -1)
-            mpz_add_ui(z, z, 1);
-        mpz_powm(g, z, e, n);     // of order 2^s
-        mpz_powm(b, x, e, n);     // x^q
-        mpz_add_ui(e, e, 1);
-        mpz_tdiv_q_2exp(e, e, 1);
-        mpz_powm(root, x, e, n);  // x^((q+1)/2)
+        mpz_tdiv_q_2exp(e, e, s + 1);
+        mpz_powm(t, x, e, n);
+        mpz_mul(root, x, t);
+        mpz_mod(root, root, n);
+        mpz_mul(b, root, t);
+        mpz_mod(b, b, n);
+        // z a non-square, g = z^q of order 2^s: only when b != 1.
+        if (mpz_cmp_ui(b, 1) != 0) {
+            mpz_set_ui(z, 2);
+            while (mpz_jacobi(z, n) != -1)
+                mpz_add_ui(z, z, 1);
+            mpz_mul_2exp(e, e, 1);
+            mpz_add_ui(e, e, 1);
+            mpz_powm(g, z, e, n);
+        }
         mp_bitcnt_t r = s;
         while (found && mpz_cmp_ui(b, 1) != 0) {
             // the least m with b^(2^m) = 1

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/certificate/polynomial_root.h"
 
+#include "factor/certificate/modular_roots.h"
+
 #include <utility>
 
 namespace {
@@ -151,7 +153,8 @@ bool polynomial_root(mpz_t root, const std::vector<__mpz_struct> &monic, const m
     bool found = f.degree() >= 1;
     // Each try splits f with probability about 1 - 2^(1 - degree), at
     // least a half: 64 failures in a row say it has no distinct roots.
-    for (int tries = 0; found && f.degree() > 1; ++tries) {
+    // A quadratic is solved at once, with one square root.
+    for (int tries = 0; found && f.degree() > 2; ++tries) {
         if (tries == 64) {
             found = false;
             break;
@@ -190,6 +193,18 @@ bool polynomial_root(mpz_t root, const std::vector<__mpz_struct> &monic, const m
             divide(scratch, f, g, n, t);
             f.swap(scratch);
         }
+    }
+    if (found && f.degree() == 2) { // (-f1 + sqrt(f1^2 - 4 f0)) / 2
+        mpz_mul(e, f.at(1), f.at(1));
+        mpz_submul_ui(e, f.at(0), 4);
+        found = sqrt_mod(t, e, n);
+        mpz_sub(t, t, f.at(1));
+        if (mpz_odd_p(t))
+            mpz_add(t, t, n);
+        mpz_tdiv_q_2exp(t, t, 1);
+        f.resize(2);
+        mpz_neg(f.at(0), t);
+        mpz_set_ui(f.at(1), 1);
     }
     if (found) { // the root of x + f0, checked against the whole polynomial
         mpz_neg(root, f.at(0));
