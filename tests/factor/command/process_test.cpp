@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -562,6 +564,30 @@ TEST(process, a_signal_prints_the_number_at_work_as_far_as_it_got)
                 << which << "\n" << r.out;
         }
     }
+}
+
+// A signal while --certify works on a prime's chain: the line is printed
+// (the factorisation was done), no certificate file is left, the numbers
+// after it are never started, and the command ends by the signal. The
+// first prime above 2^1600 takes seconds to certify.
+TEST(process, a_signal_during_a_certificate_ends_it)
+{
+    char folder[] = "/tmp/brovanten-certify-signal-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string p = prime_above(1600);
+    signalled_result r = signalled_run({std::string("--certify=") + folder, "561", p, "1105"},
+                                       "561: 3 11 17\n", 1000, SIGINT);
+    ASSERT_TRUE(WIFSIGNALED(r.status)) << r.status;
+    EXPECT_EQ(WTERMSIG(r.status), SIGINT);
+    EXPECT_EQ(r.out, "561: 3 11 17\n" + p + ": " + p + "\n");
+    DIR *d = opendir(folder);
+    int files = 0;
+    while (dirent *e = d ? readdir(d) : nullptr)
+        files += e->d_name[0] != '.';
+    if (d)
+        closedir(d);
+    EXPECT_EQ(files, 0);
+    std::system((std::string("rm -rf ") + folder).c_str());
 }
 
 // After the signal no worker takes a number that none had started: both
