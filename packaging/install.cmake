@@ -41,12 +41,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION math)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps derives the runtime dependencies it sees (libgmp10, libc6);
-# GMP-ECM and FLINT, which brovanten-factor opens by their sonames, it
-# cannot see: their packages are named from the sonames (libecm.so.1 is
+# GMP-ECM, FLINT and MPFR, which brovanten-factor opens by their sonames,
+# it cannot see: their packages are named from the sonames (libecm.so.1 is
 # libecm1). The certificate checker needs Python 3.
 string(REGEX REPLACE "^lib([a-z]+)\\.so\\.([0-9]+)$" "lib\\1\\2" ECM_PACKAGE ${ECM_SONAME})
 string(REGEX REPLACE "^lib([a-z]+)\\.so\\.([0-9]+)$" "lib\\1\\2" FLINT_PACKAGE ${FLINT_SONAME})
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, ${ECM_PACKAGE}, ${FLINT_PACKAGE}")
+string(REGEX REPLACE "^lib([a-z]+)\\.so\\.([0-9]+)$" "lib\\1\\2" MPFR_PACKAGE ${MPFR_SONAME})
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "python3, ${ECM_PACKAGE}, ${FLINT_PACKAGE}, ${MPFR_PACKAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
