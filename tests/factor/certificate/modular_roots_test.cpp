@@ -1,20 +1,14 @@
 // SPDX-License-Identifier: BSD-2-Clause
 #include "factor/certificate/modular_roots.h"
 
+#include "report/number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-std::string text(const mpz_t x)
-{
-    char *s = mpz_get_str(nullptr, 10, x);
-    std::string t(s);
-    free(s);
-    return t;
-}
 
 // Square roots modulo primes of several 2-adic shapes of p - 1 (Tonelli-
 // Shanks loops as often as 2 divides p - 1): 10^40 + 121 = 1 mod 8,
@@ -98,7 +92,7 @@ TEST(cornacchia_4n, representations_of_4n)
     mpz_set_si(d, -4);
     sqrt_mod(root, d, n);
     cornacchia_4n(t, v, n, -4, root);
-    std::string pair = text(t) + " " + text(v);
+    std::string pair = decimal_text(t) + " " + decimal_text(v);
     EXPECT_TRUE(pair == "22 100000000000000000000" || pair == "200000000000000000000 11") << pair;
     mpz_clears(n, d, root, t, v, check, nullptr);
 }

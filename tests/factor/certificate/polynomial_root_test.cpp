@@ -3,6 +3,8 @@
 
 #include "factor/certificate/class_polynomial.h"
 
+#include "report/number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,14 +12,6 @@
 #include <string>
 
 namespace {
-
-std::string text(const mpz_t x)
-{
-    char *s = mpz_get_str(nullptr, 10, x);
-    std::string t(s);
-    free(s);
-    return t;
-}
 
 // PARI/GP: polrootsmod(polclass(-23), 10^30 + 231) has three roots; every
 // seed finds one of them.
@@ -37,8 +31,8 @@ TEST(polynomial_root, a_root_of_a_class_polynomial_that_splits)
         gmp_randinit_default(state);
         gmp_randseed_ui(state, seed);
         ASSERT_TRUE(polynomial_root(root, h, n, state)) << seed;
-        EXPECT_EQ(roots.count(text(root)), 1u) << text(root);
-        seen.insert(text(root));
+        EXPECT_EQ(roots.count(decimal_text(root)), 1u) << decimal_text(root);
+        seen.insert(decimal_text(root));
         gmp_randclear(state);
     }
     EXPECT_GT(seen.size(), 1u); // the shift decides which
