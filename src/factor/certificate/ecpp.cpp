@@ -302,10 +302,7 @@ void record(ecpp_step &step, link_work &w)
 ecpp_verdict find_link(ecpp_step &step, link_work &w, const std::atomic<bool> *stop,
                        long &used_d, unsigned &used_h)
 {
-    // q must exceed (n^(1/4) + 1)^2; (floor(n^(1/4)) + 2)^2 is above it.
-    mpz_root(w.bound, w.n, 4);
-    mpz_add_ui(w.bound, w.bound, 2);
-    mpz_mul(w.bound, w.bound, w.bound);
+    ecpp_q_bound(w.bound, w.n);
     root_cache roots(w.n);
     for (const cm_discriminant &d : discriminant_table()) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed))
@@ -352,6 +349,14 @@ ecpp_verdict find_link(ecpp_step &step, link_work &w, const std::atomic<bool> *s
 }
 
 } // namespace
+
+void ecpp_q_bound(mpz_t bound, const mpz_t n)
+{
+    // (floor(n^(1/4)) + 2)^2 is at least (n^(1/4) + 1)^2.
+    mpz_root(bound, n, 4);
+    mpz_add_ui(bound, bound, 2);
+    mpz_mul(bound, bound, bound);
+}
 
 ecpp_verdict ecpp_prove(std::vector<ecpp_step> &chain, const mpz_t n, unsigned long seed,
                         const std::atomic<bool> *stop, const ecpp_note &note)

@@ -19,6 +19,10 @@ enum class ecpp_verdict { proven, composite, out_of_reach, stopped };
 // What a chain prints as it grows, for -v: one line a link.
 using ecpp_note = std::function<void(const std::string &)>;
 
+// bound = a number at least (n^(1/4) + 1)^2, and close to it: a q above it
+// may be the next link of n's chain.
+void ecpp_q_bound(mpz_t bound, const mpz_t n);
+
 // The chain for n > 2^64, a probable prime. composite when a link shows n
 // (or a q taken for prime) is not; out_of_reach when no discriminant of
 // the table serves a link; stopped when *stop was set (checked between
