@@ -60,5 +60,32 @@ expect("composite entry", "is not a prime" in verdict([1009, [2, 9]]), True)
 # 561 = 3 * 11 * 17, a Carmichael number: 560 = 2^4 5 7. No base shows
 # every prime factor 1 mod 16 (3 is not): refused.
 expect("Carmichael 561", isinstance(verdict([561, [2, 5, 7]]), str), True)
+
+def step_verdict(n, t, s, a, b, point):
+    try:
+        return checker.check_curve_step(n, t, s, a, b, point)
+    except checker.NotPrime as why:
+        return str(why)
+
+
+# A curve singular modulo one prime of a composite N = 5 * 7 only: 4a^3 +
+# 27b^2 has a factor in common with N without N dividing it. Refused as
+# singular before any point is multiplied.
+found = None
+for a in range(35):
+    for x in range(35):
+        for y in range(35):
+            b = (y * y - x ** 3 - a * x) % 35
+            disc = 4 * a ** 3 + 27 * b * b
+            if disc % 5 == 0 and disc % 7 != 0:
+                found = (a, b, (x, y))
+                break
+        if found:
+            break
+    if found:
+        break
+a, b, point = found
+expect("singular modulo a factor", step_verdict(35, 0, 1, a, b, point), "the curve is singular modulo N")
+
 print(f"{failures} failures")
 sys.exit(1 if failures else 0)

@@ -125,6 +125,33 @@ TEST(certify, pari_gp_and_our_checker_accept_every_certificate)
         }
     }
     EXPECT_GE(nminus1, 2); // 2^127 - 1 and 10^60 + 7 at least
+    // The base given with each large prime P of N - 1 is a witness for it:
+    // gcd(a^((N-1)/P) - 1, N) = 1 and a^(N-1) = 1 (10^60 + 7 has one).
+    mpz_t n, big, a, e, x;
+    mpz_inits(n, big, a, e, x, nullptr);
+    mpz_set_str(n, "1000000000000000000000000000000000000000000000000000000000007", 10);
+    prime_certificate c;
+    ASSERT_EQ(certify_prime(c, n, certificate_format::pari, 1, nullptr, {}),
+              certify_verdict::certified);
+    int witnessed = 0;
+    for (const auto &f : c.nminus1.factors) {
+        if (f.proof.empty())
+            continue;
+        mpz_set_str(big, f.p.c_str(), 10);
+        mpz_set_str(a, f.witness.c_str(), 10);
+        mpz_sub_ui(e, n, 1);
+        mpz_divexact(e, e, big);
+        mpz_powm(x, a, e, n);
+        mpz_sub_ui(x, x, 1);
+        mpz_gcd(x, x, n);
+        EXPECT_EQ(mpz_cmp_ui(x, 1), 0) << f.p << " " << f.witness;
+        mpz_sub_ui(e, n, 1);
+        mpz_powm(x, a, e, n);
+        EXPECT_EQ(mpz_cmp_ui(x, 1), 0);
+        ++witnessed;
+    }
+    EXPECT_EQ(witnessed, 1);
+    mpz_clears(n, big, a, e, x, nullptr);
     cli_result ours = check(paths);
     EXPECT_EQ(ours.status, 0) << ours.out << ours.err;
     for (std::size_t i = 0; i < primes.size(); ++i)
@@ -208,9 +235,11 @@ TEST(certify, corrupted_certificates_are_refused)
             out += (i ? ", " : "") + s[i];
         return out + "]\n";
     };
-    std::vector<std::string> without_second = steps, without_last = steps;
+    std::vector<std::string> without_second = steps, without_last = steps,
+                             without_next_to_last = steps;
     without_second.erase(without_second.begin() + 1);
     without_last.pop_back();
+    without_next_to_last.erase(without_next_to_last.end() - 2);
     struct row {
         const char *what;
         std::string text;
@@ -228,6 +257,7 @@ TEST(certify, corrupted_certificates_are_refused)
         {"q: the second step's N", plus_one(chain, 6), "step 1"},
         {"a step left out", joined(without_second), "step 1"},
         {"the last step left out", joined(without_last), "the last q"},
+        {"the next-to-last step left out", joined(without_next_to_last), "is not the next step's N"},
         {"a factor of N - 1 left out", with_integer(n1, 1, "1"), "N - 1 certificate"},
         {"a factor of N - 1 that does not divide it", with_integer(n1, 3, "11"),
          "does not divide N - 1"},

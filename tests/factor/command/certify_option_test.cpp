@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -59,6 +60,9 @@ TEST_F(certify_option, a_file_for_each_prime_above_a_word)
                          "6178246534322281: 100981 201961 302941\n561: 3 11 17\n");
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(files(), std::vector<std::string>{mersenne127_file + ".gp"});
+    struct stat st;
+    ASSERT_EQ(stat((dir + "/" + mersenne127_file + ".gp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u); // readable by those it is for
     // p - 1 = 2 * 3^3 * 7^2 * ... * 92737 * 77158673929 * 649657: F^2 > p.
     EXPECT_EQ(read(mersenne127_file + ".gp"),
               "[" + mersenne127 + ", [2, 3, 7, 19, 43, 73, 127, 337, 5419, 92737]]\n");

@@ -180,13 +180,22 @@ TEST(resume, a_journal_of_other_options_is_refused_before_any_number)
     ASSERT_EQ(run_with({"--journal=j"}, "561").status, 0);
     for (std::vector<std::string> options :
          {std::vector<std::string>{"--json"}, {"--kind"}, {"--effort=5"}, {"--shard=0/2"},
-          {"--trial=100"}, {"--prove"}, {"--seed=2"}}) {
+          {"--trial=100"}, {"--prove"}, {"--seed=2"}, {"--certify=."}}) {
         options.push_back("--journal=j");
         cli_result r = run_factor(options, "561");
         EXPECT_EQ(r.out, "") << options[0];
         EXPECT_EQ(r.status, 2) << options[0];
         EXPECT_TRUE(starts_with(r.err, "brovanten-factor: journal 'j' was written with "))
             << options[0] << ": " << r.err;
+    }
+    // Certificates in one format, then in the other; or in another folder.
+    ASSERT_EQ(run_with({"--certify=.", "--journal=k"}, "561").status, 0);
+    for (std::vector<std::string> options :
+         {std::vector<std::string>{"--certify=.", "--primo"}, {"--certify=/tmp"}}) {
+        options.push_back("--journal=k");
+        cli_result r = run_factor(options, "561");
+        EXPECT_EQ(r.status, 2) << options.back();
+        EXPECT_TRUE(starts_with(r.err, "brovanten-factor: journal 'k' was written with ")) << r.err;
     }
 }
 
