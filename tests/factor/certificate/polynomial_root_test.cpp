@@ -43,7 +43,7 @@ TEST(polynomial_root, a_root_of_a_class_polynomial_that_splits)
 // H_-1799 (degree 50) modulo a prime of 127 bits: twice 127 bits is just
 // under four limbs, so the products' coefficients need the room for their
 // carries (a sum of 50 products) in the slots of the Kronecker substitution.
-// n = (t^2 + 1799 v^2) / 4, t = 2^63, for the least v that makes it
+// n = (t^2 + 1799 v^2) / 4, t = 2^64, for the least v that makes it
 // prime, where H_-1799 splits.
 TEST(polynomial_root, degree_fifty_modulo_a_prime_near_a_limb_boundary)
 {
@@ -52,7 +52,7 @@ TEST(polynomial_root, degree_fifty_modulo_a_prime_near_a_limb_boundary)
     mpz_t n, t, root;
     mpz_inits(n, t, root, nullptr);
     mpz_set_ui(t, 1);
-    mpz_mul_2exp(t, t, 63);
+    mpz_mul_2exp(t, t, 64);
     // -1799 = 1 mod 8: an odd n needs t and v even.
     for (unsigned long v = 2; v < 100000; v += 2) {
         mpz_set(n, t);
@@ -62,7 +62,7 @@ TEST(polynomial_root, degree_fifty_modulo_a_prime_near_a_limb_boundary)
         if (mpz_probab_prime_p(n, 25))
             break;
     }
-    ASSERT_EQ(mpz_sizeinbase(n, 2), 125u);
+    ASSERT_EQ(mpz_sizeinbase(n, 2), 127u);
     gmp_randstate_t state;
     gmp_randinit_default(state);
     EXPECT_TRUE(polynomial_root(root, h, n, state));
