@@ -193,7 +193,7 @@ TEST(resume, a_journal_of_other_options_is_refused_before_any_number)
     for (std::vector<std::string> options :
          {std::vector<std::string>{"--certify=.", "--primo"}, {"--certify=/tmp"}}) {
         options.push_back("--journal=k");
-        cli_result r = run_factor(options, "561");
+        cli_result r = run_with(options, "561"); // the same effort as the journal's
         EXPECT_EQ(r.status, 2) << options.back();
         EXPECT_TRUE(starts_with(r.err, "brovanten-factor: journal 'k' was written with ")) << r.err;
     }
