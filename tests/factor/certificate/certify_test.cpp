@@ -22,8 +22,11 @@ namespace {
 
 // Primes above 2^64 of several shapes: factors of published pseudoprimes,
 // primes whose p - 1 is smooth enough for an N - 1 certificate (2^127 - 1:
-// F^2 > p; 10^60 + 7, whose p - 1 has a 21-digit prime factor), primes
-// just above powers of two and random ones up to 1000 bits.
+// F^2 > p; one whose p - 1 has a prime factor above 2^64 that gets an N - 1
+// certificate of its own), 10^60 + 7 (its p - 1 has two large factors: a
+// chain), primes just above powers of two and random ones up to 1000 bits.
+const char nested_nminus1[] = "12709771806104117444831";
+
 std::vector<std::string> primes_to_certify()
 {
     std::vector<std::string> primes = {
@@ -31,6 +34,7 @@ std::vector<std::string> primes_to_certify()
         "1000000000000000000000000000000000000000000000000000000000007",
         "10000000000000000000000000000000000000121",
         "5704689200685129054721", // of 2^128 + 1
+        nested_nminus1,
     };
     for (const auto &row : published_numbers())
         for (const auto &f : row.factors)
@@ -124,12 +128,14 @@ TEST(certify, pari_gp_and_our_checker_accept_every_certificate)
                                       text));
         }
     }
-    EXPECT_GE(nminus1, 2); // 2^127 - 1 and 10^60 + 7 at least
+    EXPECT_GE(nminus1, 2); // 2^127 - 1 and the nested one below at least
     // The base given with each large prime P of N - 1 is a witness for it:
-    // gcd(a^((N-1)/P) - 1, N) = 1 and a^(N-1) = 1 (10^60 + 7 has one).
+    // gcd(a^((N-1)/P) - 1, N) = 1 and a^(N-1) = 1. PARI/GP: N - 1 =
+    // 2 * 5 * 13 * P with P = 97767475431570134191 > 2^64, and P - 1 =
+    // k * 53# (53#, the primes up to 53): N - 1 nested in N - 1.
     mpz_t n, big, a, e, x;
     mpz_inits(n, big, a, e, x, nullptr);
-    mpz_set_str(n, "1000000000000000000000000000000000000000000000000000000000007", 10);
+    mpz_set_str(n, nested_nminus1, 10);
     prime_certificate c;
     ASSERT_EQ(certify_prime(c, n, certificate_format::pari, 1, nullptr, {}),
               certify_verdict::certified);
