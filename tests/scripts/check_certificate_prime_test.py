@@ -5,15 +5,15 @@ a certificate made by hand could slip through: the bound on q against a
 brute-force reading of the theorem, and the N - 1 cases F^2 > N, F^3 > N
 on numbers small enough to check by hand."""
 import decimal
-import importlib.machinery
-import importlib.util
 import sys
+import types
 
+# The checker is one script without a .py name: load it as a module.
 path = sys.argv[1]
-loader = importlib.machinery.SourceFileLoader("check_certificate", path)
-spec = importlib.util.spec_from_loader("check_certificate", loader)
-checker = importlib.util.module_from_spec(spec)
-loader.exec_module(checker)
+checker = types.ModuleType("check_certificate")
+checker.__file__ = path
+with open(path) as source:
+    exec(compile(source.read(), path, "exec"), checker.__dict__)
 
 failures = 0
 
