@@ -149,20 +149,3 @@ bool curve_multiply(curve_point &r, const curve_point &p, const mpz_t k, const m
     mpz_clears(s.a, s.b, s.c, s.d, s.e, nullptr);
     return ok;
 }
-
-bool curve_holds(const curve_point &p, const mpz_t a, const mpz_t b, const mpz_t n)
-{
-    if (p.infinite)
-        return true;
-    mpz_t l, r;
-    mpz_inits(l, r, nullptr);
-    mpz_mul(l, p.y, p.y);
-    mpz_mul(r, p.x, p.x);
-    mpz_add(r, r, a);
-    mpz_mul(r, r, p.x);
-    mpz_add(r, r, b);
-    mpz_sub(l, l, r);
-    bool holds = mpz_divisible_p(l, n);
-    mpz_clears(l, r, nullptr);
-    return holds;
-}

@@ -19,6 +19,3 @@ void curve_point_clear(curve_point &p);
 // inverse is missing (n composite). r may be p.
 bool curve_multiply(curve_point &r, const curve_point &p, const mpz_t k, const mpz_t a,
                     const mpz_t n);
-
-// Whether (x, y) lies on y^2 = x^3 + a x + b modulo n.
-bool curve_holds(const curve_point &p, const mpz_t a, const mpz_t b, const mpz_t n);

@@ -5,6 +5,24 @@
 
 namespace {
 
+// Whether (x, y) lies on y^2 = x^3 + a x + b modulo n.
+bool curve_holds(const curve_point &p, const mpz_t a, const mpz_t b, const mpz_t n)
+{
+    if (p.infinite)
+        return true;
+    mpz_t l, r;
+    mpz_inits(l, r, nullptr);
+    mpz_mul(l, p.y, p.y);
+    mpz_mul(r, p.x, p.x);
+    mpz_add(r, r, a);
+    mpz_mul(r, r, p.x);
+    mpz_add(r, r, b);
+    mpz_sub(l, l, r);
+    bool holds = mpz_divisible_p(l, n);
+    mpz_clears(l, r, nullptr);
+    return holds;
+}
+
 // y^2 = x^3 + 2x + 3 modulo 97 (PARI/GP: ellorder gives 5 for (3, 6) and
 // 50 for (0, 10); x^3 + 2x + 3 = 0 at x = 30, so (30, 0) has order 2).
 TEST(curve_point, multiples_reach_infinity_at_the_order)
